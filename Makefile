@@ -1,0 +1,36 @@
+# Entry points for people: everything installs what is missing, then builds with CMake.
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+JOBS       ?= $(shell nproc)
+DEMO_DIR   ?= demo
+
+.PHONY: all deps build demo test bench install clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	@scripts/demo.sh $(BUILD) $(DEMO_DIR)
+
+test: build
+	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORVALITH_SANITIZE=ON -DZORVALITH_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_ASAN) -j $(JOBS)
+	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN)
+
+bench: build
+	@$(BUILD)/bench/zorvalith-bench
+
+install: build
+	@mkdir -p $(HOME)/.vst3
+	@rm -rf $(HOME)/.vst3/Zorvalith.vst3
+	@cp -r $(BUILD)/Zorvalith.vst3 $(HOME)/.vst3/
+	@echo "installed $(HOME)/.vst3/Zorvalith.vst3"
+
+clean:
+	@rm -rf $(BUILD) $(BUILD_ASAN)
