@@ -1,10 +1,11 @@
 # Entry points for people: everything installs what is missing, then builds with CMake.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_WIN64 ?= build-win64
 JOBS       ?= $(shell nproc)
 DEMO_DIR   ?= demo
 
-.PHONY: all deps build demo test bench install clean
+.PHONY: all deps build demo test bench install clean windows
 
 all: build
 
@@ -22,6 +23,11 @@ test: build
 	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORVALITH_SANITIZE=ON -DZORVALITH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN)
+
+# The 64-bit Windows bundle, cross-built: $(BUILD_WIN64)/Zorvalith.vst3
+windows: deps
+	@cmake -S . -B $(BUILD_WIN64) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DZORVALITH_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_WIN64) -j $(JOBS)
 
 bench: build
 	@$(BUILD)/bench/zorvalith-bench

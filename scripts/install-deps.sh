@@ -12,6 +12,8 @@ packages=(
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # the 64-bit Windows module: cross compiler, and Wine to run its tests
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 missing=()
