@@ -44,7 +44,9 @@ find_package(Threads REQUIRED)
 target_link_libraries(vst3sdk PUBLIC Threads::Threads)
 
 # Hosting helpers (for the renderer and the tests, not for the plug-in).
-add_library(vst3sdk_hosting STATIC ${_sdk}/public.sdk/source/vst/hosting/hostclasses.cpp)
+add_library(vst3sdk_hosting STATIC
+  ${_sdk}/public.sdk/source/vst/hosting/hostclasses.cpp
+  ${_sdk}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp)
 target_link_libraries(vst3sdk_hosting PUBLIC vst3sdk)
 target_compile_options(vst3sdk_hosting PRIVATE -w)
 set_target_properties(vst3sdk_hosting PROPERTIES POSITION_INDEPENDENT_CODE ON)

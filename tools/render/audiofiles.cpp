@@ -1,0 +1,167 @@
+#include "audiofiles.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace Render {
+namespace {
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+std::string cannotWrite(const std::filesystem::path& path, const std::string& reason)
+{
+  return "cannot write " + quoted(path) + ": " + reason + " (allowed: a file in an existing, writable folder)";
+}
+
+void renameInto(const std::filesystem::path& temporary, const std::filesystem::path& path)
+{
+  std::error_code failed;
+  std::filesystem::rename(temporary, path, failed);
+  if (failed) {
+    std::filesystem::remove(temporary, failed);
+    throw FileError(cannotWrite(path, failed.message()));
+  }
+}
+
+} // namespace
+
+std::filesystem::path temporaryPathFor(const std::filesystem::path& path)
+{
+  static std::atomic<unsigned> counter{0};
+  auto name = "." + path.filename().string() + "." + std::to_string(getpid()) + "-" +
+              std::to_string(counter++) + ".partial";
+  return path.parent_path() / name;
+}
+
+StereoAudio readStereoAudio(const std::filesystem::path& path)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file)
+    throw FileError("cannot read input " + quoted(path) + ": " + sf_strerror(nullptr));
+  if (info.channels < 1 || info.channels > 2) {
+    sf_close(file);
+    throw FileError("input " + quoted(path) + " has " + std::to_string(info.channels) +
+                    " channels (allowed: 1 or 2)");
+  }
+  std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  sf_count_t read = sf_readf_float(file, frames.data(), info.frames);
+  sf_close(file);
+
+  StereoAudio audio;
+  audio.rate = info.samplerate;
+  const auto channels = static_cast<size_t>(info.channels);
+  for (size_t frame = 0; frame < static_cast<size_t>(read); ++frame) {
+    audio.left.push_back(frames[frame * channels]);
+    audio.right.push_back(frames[frame * channels + channels - 1]);
+  }
+  return audio;
+}
+
+std::vector<char> readBytes(const std::filesystem::path& path)
+{
+  std::error_code failed;
+  if (std::filesystem::is_directory(path, failed))
+    throw FileError("cannot read " + quoted(path) + ": it is a folder");
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream)
+    throw FileError("cannot read " + quoted(path) + ": " + std::generic_category().message(errno));
+  std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  if (stream.bad())
+    throw FileError("cannot read " + quoted(path));
+  return bytes;
+}
+
+BytesWriter::BytesWriter(const std::filesystem::path& destination)
+  : path(destination), temporary(temporaryPathFor(destination))
+{
+  std::error_code failed;
+  if (std::filesystem::is_directory(path, failed))
+    throw FileError("cannot write " + quoted(path) + ": it is a folder");
+  file = std::fopen(temporary.c_str(), "wb");
+  if (!file)
+    throw FileError(cannotWrite(path, std::generic_category().message(errno)));
+}
+
+BytesWriter::~BytesWriter()
+{
+  if (!file)
+    return;
+  std::fclose(file);
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+}
+
+void BytesWriter::commit(const std::vector<char>& bytes)
+{
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = std::fclose(file) == 0 && written;
+  file = nullptr;
+  if (!written) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw FileError(cannotWrite(path, std::generic_category().message(errno)));
+  }
+  renameInto(temporary, path);
+}
+
+WavWriter::WavWriter(const std::filesystem::path& destination, int rate)
+  : path(destination), temporary(temporaryPathFor(destination))
+{
+  std::error_code failed;
+  if (std::filesystem::is_directory(path, failed))
+    throw FileError("cannot write " + quoted(path) + ": it is a folder (allowed: a file name; a folder with --seeds)");
+  int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (descriptor < 0)
+    throw FileError(cannotWrite(path, std::generic_category().message(errno)));
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+  if (!file) {
+    std::string reason = sf_strerror(nullptr);
+    std::filesystem::remove(temporary, failed);
+    throw FileError(cannotWrite(path, reason));
+  }
+}
+
+WavWriter::~WavWriter()
+{
+  if (!file)
+    return;
+  sf_close(file);
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+}
+
+void WavWriter::write(const float* left, const float* right, int frames)
+{
+  interleaved.resize(static_cast<size_t>(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    interleaved[static_cast<size_t>(i) * 2] = left[i];
+    interleaved[static_cast<size_t>(i) * 2 + 1] = right[i];
+  }
+  if (sf_writef_float(file, interleaved.data(), frames) != frames)
+    throw FileError(cannotWrite(path, sf_strerror(file)));
+}
+
+void WavWriter::commit()
+{
+  int closed = sf_close(file);
+  file = nullptr;
+  if (closed != 0) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw FileError(cannotWrite(path, sf_error_number(closed)));
+  }
+  renameInto(temporary, path);
+}
+
+} // namespace Render

@@ -1,0 +1,62 @@
+// The command line of zorvalith-render, read into plain values. What depends on the plug-in
+// (parameter keys and ranges, the state size) is checked once it is loaded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Render {
+
+// A command line that cannot run; the message says what was wrong and what is allowed.
+struct UsageError : std::runtime_error {
+  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct NoteOption {
+  int pitch = 60;
+  double velocity = 0.8;
+  double start = 0;                  // seconds
+  std::optional<double> length;      // seconds; held to the end without one
+};
+
+struct Setting {
+  std::string key;
+  double value = 0;                  // plain, in the parameter's own units
+  std::string text;                  // as written, for messages
+};
+
+struct SeedRange {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+};
+
+struct RenderOptions {
+  bool help = false;
+  bool listParameters = false;
+  std::filesystem::path output;
+  int rate = 48000;
+  double length = 4;                 // seconds
+  int block = 512;
+  std::vector<NoteOption> notes{NoteOption{}};
+  std::vector<Setting> settings;
+  std::optional<std::filesystem::path> state;
+  std::optional<std::filesystem::path> saveState;
+  std::optional<std::filesystem::path> input;
+  std::optional<std::filesystem::path> plugin;
+  std::optional<SeedRange> seeds;
+};
+
+// Reads argv[1..]. Throws UsageError.
+RenderOptions parseOptions(int argc, const char* const* argv);
+
+// The shortest text that reads back as value, for messages.
+std::string formatNumber(double value);
+
+// The --help text.
+std::string usage();
+
+} // namespace Render
