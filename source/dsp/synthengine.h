@@ -6,9 +6,29 @@
 #include <memory>
 #include <vector>
 
+#include "lcg32.h"
+#include "linearsmoother.h"
 #include "parameter.h"
+#include "pulse.h"
+
+namespace SomeDSP {
+class AllpassChain;
+class DecayEnvelope;
+class Delay;
+class FeedbackDelayNetwork;
+class HighpassBiquad;
+class SineOscillator;
+class VelvetNoise;
+} // namespace SomeDSP
 
 namespace Steinberg::Synth {
+
+// One held note: it only supplies the output velocity.
+struct NoteInfo {
+  int32_t noteId;
+  float frequency; // Hz
+  float velocity;  // 0 to 1
+};
 
 class SynthEngine {
 public:
@@ -33,6 +53,60 @@ public:
   void noteOff(int32_t noteId);
   // Renders length samples into both outputs; either input may be null.
   void process(size_t length, const float* in0, const float* in1, float* out0, float* out1);
+
+private:
+  static constexpr size_t maxHeldNotes = 128;
+  static constexpr size_t oscillatorCount = 16;
+  static constexpr size_t fdnCount = 8;
+  static constexpr size_t chain2Count = 4;
+
+  double plain(ParameterId::ID id) const { return param.values[id]->getPlainValue(); }
+  uint32_t integer(ParameterId::ID id) const { return param.values[id]->getPlainInt(); }
+  void holdNote(const NoteInfo& note);
+  void strikeStick(int16_t pitch, float frequency, uint32_t seed);
+  void randomizeNetwork();
+  void drawTremoloFactors();
+
+  float sampleRate = 44100.0f; // Hz
+  float velocity = 0.0f;       // of the most recent held note
+  std::vector<NoteInfo> notes; // held notes, oldest first
+  SomeDSP::Lcg32 rng;          // network coefficients and times
+  SomeDSP::Lcg32 stickRng;     // stick oscillator frequencies
+  SomeDSP::Lcg32 tremoloRng;   // tremolo factors
+
+  SomeDSP::Pulse pulse;
+  std::unique_ptr<SomeDSP::DecayEnvelope> envelope;
+  std::vector<SomeDSP::SineOscillator> oscillators;
+  std::unique_ptr<SomeDSP::VelvetNoise> noise;
+
+  float fdnOutput = 0.0f; // fed back into network 0
+  std::vector<SomeDSP::FeedbackDelayNetwork> fdn;
+
+  float stage1Output = 0.0f; // fed back into stage 1
+  std::unique_ptr<SomeDSP::AllpassChain> chain1;
+  std::unique_ptr<SomeDSP::HighpassBiquad> highpass1;
+  float stage2State = 0.0f; // fed back into stage 2
+  std::vector<SomeDSP::AllpassChain> chain2;
+  std::unique_ptr<SomeDSP::HighpassBiquad> highpass2;
+
+  std::unique_ptr<SomeDSP::Delay> tremoloDelay;
+  float tremoloPhase = 0.0f; // radians, in [0, 2 pi)
+  float randomDepthFactor = 0.0f;
+  float randomFrequencyFactor = 0.0f;
+  float randomDelayFactor = 0.0f;
+
+  SomeDSP::SmoothingContext smoothing;
+  SomeDSP::LinearSmoother fdnFeedback{smoothing};
+  SomeDSP::LinearSmoother fdnCascadeMix{smoothing};
+  SomeDSP::LinearSmoother allpassMix{smoothing};
+  SomeDSP::LinearSmoother allpass1Feedback{smoothing};
+  SomeDSP::LinearSmoother allpass2Feedback{smoothing};
+  SomeDSP::LinearSmoother tremoloMix{smoothing};
+  SomeDSP::LinearSmoother tremoloDepth{smoothing};
+  SomeDSP::LinearSmoother tremoloFrequency{smoothing}; // Hz
+  SomeDSP::LinearSmoother tremoloDelayTime{smoothing}; // seconds
+  SomeDSP::LinearSmoother stickToneMix{smoothing};
+  SomeDSP::LinearSmoother gain{smoothing};
 };
 
 } // namespace Steinberg::Synth

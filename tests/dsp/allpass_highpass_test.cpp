@@ -1,0 +1,158 @@
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "allpass.h"
+#include "highpassbiquad.h"
+#include "linearsmoother.h"
+
+namespace SomeDSP {
+namespace {
+
+// 1024 Hz stores 2048 points per second, so these times are exact in binary.
+constexpr float sampleRate = 1024.0f;
+
+TEST(Allpass, ZeroCoefficientIsADelayOfItsTimePlusOneSample)
+{
+  const struct {
+    float seconds;
+    int delaySamples;
+  } cases[] = {
+    {16.0f / 2048.0f, 8 + 1},
+    {0.0f, 0 + 1},
+    {1.0f, 10 + 1}, // beyond the 0.01 s capacity: 20 points, 10 samples
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    SmoothingContext context; // timeInSamples 0: the pushed time applies at once
+    Allpass allpass(context, sampleRate, 0.01f);
+    allpass.setCoefficient(0.0f);
+    allpass.pushTime(c.seconds);
+    for (int t = 0; t < 30; ++t) {
+      const float out = allpass.process(t == 0 ? 1.0f : 0.0f);
+      ASSERT_EQ(out, t == c.delaySamples ? 1.0f : 0.0f) << t;
+    }
+  }
+}
+
+TEST(Allpass, ClearSilencesButKeepsCoefficientAndTime)
+{
+  SmoothingContext context;
+  Allpass used(context, sampleRate, 0.01f), fresh(context, sampleRate, 0.01f);
+  for (Allpass* a : {&used, &fresh}) {
+    a->setCoefficient(0.5f);
+    a->pushTime(6.0f / 2048.0f);
+  }
+  for (int t = 0; t < 50; ++t) used.process(float(t % 7) - 3.0f);
+  used.clear();
+  // The read position has moved on by 50 samples; with the same time the delay is the same.
+  for (int t = 0; t < 40; ++t) {
+    const float x = t == 0 ? 1.0f : 0.0f;
+    ASSERT_EQ(used.process(x), fresh.process(x)) << t;
+  }
+}
+
+TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
+{
+  SmoothingContext context;
+  AllpassChain chain(context, sampleRate, 0.01f);
+  Lcg32 rng{5}, expected{5};
+  for (int i = 0; i < 16; ++i) expected.next();
+  chain.randomize(rng, 0.001f, 1.5f);
+  EXPECT_EQ(rng.state, expected.state);
+}
+
+class HighpassTest : public ::testing::Test {
+protected:
+  HighpassBiquad filter{48000.0, 10.0, 0.01};
+
+  std::vector<double> run(HighpassBiquad& f, const std::vector<double>& input)
+  {
+    std::vector<double> out;
+    for (double x : input) out.push_back(f.process(x));
+    return out;
+  }
+};
+
+TEST_F(HighpassTest, SilentUntilTheFirstSetCutoff)
+{
+  for (int t = 0; t < 10; ++t) EXPECT_EQ(filter.process(1.0), 0.0);
+}
+
+TEST_F(HighpassTest, ConstantInputSettlesToZero)
+{
+  // q = 0.01 leaves one slow pole near 2 pi cutoff q rad/s: 0.4 s at 40 Hz.
+  const struct {
+    double cutoff, q, seconds;
+  } cases[] = {{40.0, 0.01, 10.0}, {10.0, 0.707, 2.0}};
+  constexpr double rate = 4800.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cutoff << " Hz, q " << c.q);
+    HighpassBiquad f(rate, c.cutoff, c.q);
+    f.setCutoff(c.cutoff, c.q);
+    double y = 0.0;
+    for (int t = 0; t < int(c.seconds * rate); ++t) y = f.process(0.75);
+    EXPECT_LT(std::fabs(y), 1e-9);
+  }
+}
+
+TEST_F(HighpassTest, OutOfRangeCutoffAndQAreClamped)
+{
+  const struct {
+    double cutoff, q, sameAsCutoff, sameAsQ;
+  } cases[] = {
+    {-5.0, 0.01, 0.0, 0.01},
+    {std::numeric_limits<double>::quiet_NaN(), 0.01, 0.0, 0.01},
+    {20.0, 0.0, 20.0, 1e-5},
+    {20.0, -1.0, 20.0, 1e-5},
+    {20.0, std::numeric_limits<double>::quiet_NaN(), 20.0, 1e-5},
+  };
+  const std::vector<double> input = {1.0, -0.5, 0.25, 3.0, 0.0, 0.0, -2.0, 1.0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cutoff << " Hz, q " << c.q);
+    HighpassBiquad clamped(48000.0, 10.0, 0.01), reference(48000.0, 10.0, 0.01);
+    clamped.setCutoff(c.cutoff, c.q);
+    reference.setCutoff(c.sameAsCutoff, c.sameAsQ);
+    EXPECT_EQ(run(clamped, input), run(reference, input));
+  }
+}
+
+const double nonFinite[] = {std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+
+TEST_F(HighpassTest, NonFiniteOutputIsReturnedOnceThenZerosUntilSetCutoff)
+{
+  for (double bad : nonFinite) {
+    SCOPED_TRACE(bad);
+    HighpassBiquad f(48000.0, 10.0, 0.01);
+    f.setCutoff(10.0, 0.01);
+    f.process(0.5);
+    EXPECT_FALSE(std::isfinite(f.process(bad)));
+    for (int t = 0; t < 20; ++t) ASSERT_EQ(f.process(t % 2 ? 1.0 : -3.0), 0.0) << t;
+    f.setCutoff(10.0, 0.01);
+    EXPECT_NE(f.process(1.0), 0.0);
+  }
+}
+
+TEST_F(HighpassTest, SilentInputAfterNonFiniteOutputLeavesAClearedFilter)
+{
+  const std::vector<double> input = {1.0, 0.5, -0.25, 2.0, 0.0};
+  for (double bad : nonFinite) {
+    SCOPED_TRACE(bad);
+    HighpassBiquad f(48000.0, 10.0, 0.01), fresh(48000.0, 10.0, 0.01);
+    f.setCutoff(10.0, 0.01);
+    fresh.setCutoff(10.0, 0.01);
+    f.process(0.5);
+    f.process(bad);
+    f.process(0.0);
+    f.process(0.0);
+    f.setCutoff(10.0, 0.01);
+    EXPECT_EQ(run(f, input), run(fresh, input));
+  }
+}
+
+} // namespace
+} // namespace SomeDSP

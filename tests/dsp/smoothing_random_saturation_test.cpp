@@ -1,0 +1,150 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "lcg32.h"
+#include "linearsmoother.h"
+#include "padetanh.h"
+
+namespace SomeDSP {
+namespace {
+
+TEST(Lcg32, SequenceFromZeroStartsWithIncrementThenNext)
+{
+  Lcg32 rng;
+  EXPECT_EQ(rng.next(), 1013904223u);
+  EXPECT_EQ(rng.next(), 1196435762u);
+  EXPECT_EQ(rng.state, 1196435762u);
+}
+
+TEST(Lcg32, UnitDrawIsOneForTheLargestWords)
+{
+  EXPECT_EQ(unitDraw(0), 0.0f);
+  EXPECT_EQ(unitDraw(4294967167u), 0.99999994f); // the last word below the top 128
+  EXPECT_EQ(unitDraw(4294967168u), 1.0f);
+  EXPECT_EQ(unitDraw(0xffffffffu), 1.0f);
+}
+
+TEST(PadeTanh, KnownValues)
+{
+  const struct {
+    float x;
+    float expected;
+  } cases[] = {
+    {0.0f, 0.0f},         {1.0f, 0.7615942f},  {3.0f, 0.9950557f},
+    {20.0f, 1.1334807f},  {100.0f, 3.6657267f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(padeTanh(c.x), c.expected);
+    EXPECT_EQ(padeTanh(-c.x), -c.expected);
+  }
+}
+
+TEST(PadeTanh, IsOddAndIncreasingWithoutClamp)
+{
+  float previous = padeTanh(-200.0f);
+  for (float x = -200.0f; x <= 200.0f; x += 0.125f) {
+    const float y = padeTanh(x);
+    ASSERT_EQ(y, -padeTanh(-x)) << x;
+    ASSERT_GE(y, previous) << x;
+    previous = y;
+  }
+  EXPECT_GT(padeTanh(6.0f), 1.0f);
+}
+
+class LinearSmootherTest : public ::testing::Test {
+protected:
+  SmoothingContext context;
+  LinearSmoother smoother{context, 0.0f};
+
+  // Runs one block: the engine pushes the target at every block start.
+  float block(float target, float length)
+  {
+    context.bufferSize = length;
+    smoother.push(target);
+    float value = smoother.getValue();
+    for (int i = 0; i < int(length); ++i) value = smoother.process();
+    return value;
+  }
+};
+
+TEST_F(LinearSmootherTest, ZeroSmoothingTimeJumpsAtOnceForAnyBlockLength)
+{
+  for (float length : {1.0f, 7.0f, 64.0f, 4096.0f}) {
+    SCOPED_TRACE(length);
+    smoother.reset(0.0f);
+    context.timeInSamples = 0.0f;
+    context.bufferSize = length;
+    smoother.push(0.7f);
+    EXPECT_EQ(smoother.getValue(), 0.7f);
+    EXPECT_EQ(smoother.process(), 0.7f);
+  }
+}
+
+TEST_F(LinearSmootherTest, GlideIsReaimedAtEveryBlock)
+{
+  context.timeInSamples = 200.0f;
+  EXPECT_NEAR(block(1.0f, 64.0f), 0.32, 1e-6);
+  EXPECT_NEAR(block(1.0f, 64.0f), 0.5376, 1e-6);
+  EXPECT_NEAR(block(1.0f, 64.0f), 1.0 - 0.68 * 0.68 * 0.68, 1e-6);
+}
+
+TEST_F(LinearSmootherTest, BlockLongerThanSmoothingTimeJumps)
+{
+  context.timeInSamples = 200.0f;
+  context.bufferSize = 201.0f;
+  smoother.push(0.25f);
+  EXPECT_EQ(smoother.getValue(), 0.25f);
+}
+
+TEST_F(LinearSmootherTest, TargetEqualToValueIsLeftUntouched)
+{
+  context.timeInSamples = 200.0f;
+  context.bufferSize = 64.0f;
+  smoother.reset(0.3f);
+  smoother.push(0.3f);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(smoother.process(), 0.3f);
+}
+
+TEST_F(LinearSmootherTest, SnapsOnlyWithinTheThreshold)
+{
+  // Steps far below one unit in the last place never move the value; only the snap can.
+  const struct {
+    float target;
+    float expected;
+  } cases[] = {{1.0f + 5e-6f, 1.0f + 5e-6f}, {1.0f + 2e-5f, 1.0f}};
+  context.timeInSamples = 1e6f;
+  context.bufferSize = 1.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    smoother.reset(1.0f);
+    smoother.push(c.target);
+    EXPECT_EQ(smoother.process(), c.expected);
+  }
+}
+
+TEST_F(LinearSmootherTest, NaNTargetLeavesValueUnchanged)
+{
+  context.timeInSamples = 200.0f;
+  context.bufferSize = 64.0f;
+  smoother.reset(0.5f);
+  smoother.push(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(smoother.process(), 0.5f);
+  EXPECT_EQ(smoother.process(), 0.5f);
+}
+
+TEST_F(LinearSmootherTest, NotProcessedMeansNotMoved)
+{
+  context.timeInSamples = 200.0f;
+  context.bufferSize = 64.0f;
+  smoother.push(1.0f);
+  EXPECT_EQ(smoother.getValue(), 0.0f);
+  smoother.repush(); // a new block without processing: still at the start
+  EXPECT_EQ(smoother.getValue(), 0.0f);
+  EXPECT_EQ(smoother.process(), 0.005f);
+}
+
+} // namespace
+} // namespace SomeDSP

@@ -1,0 +1,171 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "decayenvelope.h"
+#include "lcg32.h"
+#include "pulse.h"
+#include "sineoscillator.h"
+#include "velvetnoise.h"
+
+namespace SomeDSP {
+namespace {
+
+std::vector<float> pulseRun(Pulse& pulse, int count)
+{
+  std::vector<float> out;
+  for (int i = 0; i < count; ++i) out.push_back(pulse.process());
+  return out;
+}
+
+TEST(Pulse, StrikeGivesPlusOneThenMinusOne)
+{
+  Pulse pulse;
+  EXPECT_EQ(pulseRun(pulse, 3), (std::vector<float>{0, 0, 0}));
+  pulse.trigger();
+  EXPECT_EQ(pulseRun(pulse, 4), (std::vector<float>{1, -1, 0, 0}));
+}
+
+TEST(Pulse, SecondTriggerBeforeFiringChangesNothing)
+{
+  Pulse pulse;
+  pulse.trigger();
+  pulse.trigger();
+  EXPECT_EQ(pulseRun(pulse, 4), (std::vector<float>{1, -1, 0, 0}));
+}
+
+TEST(Pulse, TriggerWhileMinusOneIsPendingRestartsThePair)
+{
+  Pulse pulse;
+  pulse.trigger();
+  EXPECT_EQ(pulse.process(), 1.0f);
+  pulse.trigger();
+  EXPECT_EQ(pulseRun(pulse, 4), (std::vector<float>{1, -1, 0, 0}));
+}
+
+TEST(SineOscillator, SetFrequencyRestartsAtPhaseZero)
+{
+  for (float hz : {100.0f, 440.0f, 3000.0f}) {
+    SCOPED_TRACE(hz);
+    SineOscillator oscillator(48000.0f);
+    for (int i = 0; i < 17; ++i) oscillator.process();
+    oscillator.setFrequency(hz);
+    const float omega = hz * 6.2831855f / 48000.0f;
+    EXPECT_EQ(oscillator.process(), std::sin(omega));
+    for (int n = 2; n < 200; ++n) ASSERT_NEAR(oscillator.process(), std::sin(n * double(omega)), 2e-3) << n; // recursion drift
+  }
+}
+
+TEST(SineOscillator, StartsAt100Hz)
+{
+  SineOscillator oscillator(48000.0f);
+  const float omega = 628.31854f / 48000.0f;
+  EXPECT_EQ(oscillator.process(), std::sin(omega));
+  EXPECT_NEAR(oscillator.process(), std::sin(2.0 * omega), 1e-6);
+}
+
+// The generator state whose next draw is the largest word.
+uint32_t stateBeforeLargestDraw()
+{
+  uint32_t inverse = 1664525u;
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 1664525u * inverse;
+  return (0xffffffffu - 1013904223u) * inverse;
+}
+
+int countImpulses(VelvetNoise& noise, int samples)
+{
+  int count = 0;
+  for (int i = 0; i < samples; ++i) {
+    const float out = noise.process();
+    if (out != 0.0f) {
+      EXPECT_EQ(std::fabs(out), 1.0f);
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST(VelvetNoise, DensityFollowsThePitch)
+{
+  constexpr int samples = 80000;
+  for (int16_t pitch : {int16_t(0), int16_t(60), int16_t(127)}) {
+    SCOPED_TRACE(pitch);
+    const double most = samples * (pitch + 1) / 8000.0; // at the largest draw
+    for (uint32_t state : {1u, 123456789u, 3000000000u}) {
+      VelvetNoise noise(48000.0f, 48000.0);
+      noise.generator.state = state;
+      noise.trigger(pitch, 48000.0f);
+      EXPECT_LE(countImpulses(noise, samples), most + 1);
+    }
+    VelvetNoise densest(48000.0f, 48000.0);
+    densest.generator.state = stateBeforeLargestDraw();
+    densest.trigger(pitch, 48000.0f);
+    EXPECT_NEAR(countImpulses(densest, samples), most, 1.0 + most * 1e-3);
+  }
+}
+
+TEST(VelvetNoise, StartsAtAboutOneImpulsePerThousandSamples)
+{
+  VelvetNoise noise(48000.0f, 48000.0);
+  EXPECT_NEAR(countImpulses(noise, 100000), 94.4, 1.0);
+}
+
+constexpr float fs = 48000.0f; // attack: 48 samples
+
+TEST(DecayEnvelope, StartsTerminated)
+{
+  DecayEnvelope envelope(fs);
+  EXPECT_TRUE(envelope.isTerminated());
+}
+
+TEST(DecayEnvelope, DecayShorterThanTheAttackCollapses)
+{
+  DecayEnvelope envelope(fs);
+  envelope.trigger(1e-5f);
+  EXPECT_FALSE(envelope.isTerminated());
+  EXPECT_EQ(envelope.process(), 0.0f);
+  for (int t = 1; t < 48; ++t) {
+    const float out = envelope.process();
+    ASSERT_LE(out, 0.0f) << t;
+    ASSERT_GE(out, -1e-5f) << t;
+    ASSERT_FALSE(envelope.isTerminated()) << t;
+  }
+  EXPECT_LE(envelope.process(), 0.0f);
+  EXPECT_TRUE(envelope.isTerminated());
+}
+
+TEST(DecayEnvelope, TerminatesWhenTheLevelFallsBelowTheThreshold)
+{
+  DecayEnvelope envelope(fs);
+  envelope.trigger(0.1f);
+  int samples = 0;
+  while (!envelope.isTerminated()) {
+    envelope.process();
+    ++samples;
+  }
+  EXPECT_NEAR(samples, 0.1 * fs - 48, 2.0); // the level falls during the decay after the attack
+}
+
+TEST(DecayEnvelope, ReStrikeStartsItsAttackFromTheLevelReached)
+{
+  DecayEnvelope envelope(fs);
+  envelope.trigger(0.5f);
+  EXPECT_EQ(envelope.process(), 0.0f); // a first strike fades in from 0
+  float reached = 0.0f;
+  for (int t = 1; t < 480; ++t) reached = envelope.process(); // 10 ms
+  ASSERT_GT(reached, 0.5f);
+
+  envelope.trigger(0.5f);
+  const float first = envelope.process();
+  EXPECT_NEAR(first, reached, 1e-3); // one decay step below it
+  EXPECT_GT(first, 0.0f);
+
+  // Struck again after terminating: the attack starts from the same remembered level.
+  while (!envelope.isTerminated()) envelope.process();
+  envelope.trigger(0.5f);
+  EXPECT_EQ(envelope.process(), first);
+}
+
+} // namespace
+} // namespace SomeDSP
