@@ -1,0 +1,57 @@
+// The base of editors built with the toolkit: a VST 3 plug-in view that opens a frame in the
+// host's window, drives it from the host's run loop and passes edits on to the controller.
+#pragma once
+
+#include "public.sdk/source/vst/vsteditcontroller.h"
+#include "vstgui/lib/cframe.h"
+
+namespace Steinberg {
+namespace Vst {
+
+class RunLoop;
+
+class VSTGUIEditor : public EditorView, public VSTGUI::VSTGUIEditorInterface
+{
+public:
+	// controller is the EditController the editor belongs to; size the initial view rectangle.
+	VSTGUIEditor (void* controller, ViewRect* size = nullptr);
+	~VSTGUIEditor () override;
+
+	// Builds the frame in parent; called when the host attaches the view.
+	virtual bool PLUGIN_API open (void* parent, const VSTGUI::PlatformType& platformType =
+	                                                VSTGUI::PlatformType::kDefaultNative) = 0;
+	// Releases the frame; called when the host removes the view.
+	virtual void PLUGIN_API close () = 0;
+
+	// How often the frame redraws its dirty views while attached, in milliseconds.
+	void setIdleRate (int32 millisec);
+	int32 getIdleRate () const { return idleRate; }
+
+	// To the controller's beginEdit/endEdit with the index as parameter id.
+	bool beginEdit (int32_t index) override;
+	bool endEdit (int32_t index) override;
+
+	// --- IPlugView
+	tresult PLUGIN_API isPlatformTypeSupported (FIDString type) override;
+	// Needs the host's run loop (from the plug frame) on Linux; refuses without it.
+	tresult PLUGIN_API attached (void* parent, FIDString type) override;
+	// Closes the editor and unregisters every handler and timer.
+	tresult PLUGIN_API removed () override;
+
+protected:
+	// The idle timer's tick: redraws what changed.
+	virtual void onIdle ();
+
+private:
+	class IdleTimer;
+
+	void startIdleTimer ();
+	void stopIdleTimer ();
+
+	int32 idleRate {100};
+	IdleTimer* idleTimer {nullptr};
+	RunLoop* runLoop {nullptr};
+};
+
+} // namespace Vst
+} // namespace Steinberg
