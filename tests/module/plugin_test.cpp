@@ -1,4 +1,5 @@
 // The module as a host sees it in-process: the factory, the real processor and the controller.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -306,9 +307,12 @@ TEST_F(ProcessorState, PlaysThroughAHostsLifecycle)
   ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
 
   for (int activation = 0; activation < 2; ++activation) {
+    SCOPED_TRACE(::testing::Message() << "activation " << activation);
     ASSERT_EQ(component->setActive(true), kResultOk);
-    for (int i = 0; i < 8; ++i) {
+    bool heard = false;
+    for (int i = 0; i < 32; ++i) { // a strike may take several hundred samples to come out
       Block block(64);
+      for (auto& channel : block.in) std::fill(channel.begin(), channel.end(), 0.0f);
       block.context.state = Vst::ProcessContext::kPlaying;
       if (i == 0) block.events.events = {noteOn(1, 60, 0.0f, 1.0f)};
       if (i == 5) block.events.events = {noteOff(1)};
@@ -316,8 +320,12 @@ TEST_F(ProcessorState, PlaysThroughAHostsLifecycle)
       if (i == 4) block.changes.add(ParameterId::bypass, {0.0});
       ASSERT_EQ(processor->process(block.data), kResultOk);
       for (int c = 0; c < 2; ++c)
-        for (float x : block.out[c]) ASSERT_TRUE(std::isfinite(x)) << "block " << i;
+        for (float x : block.out[c]) {
+          ASSERT_TRUE(std::isfinite(x)) << "block " << i;
+          heard = heard || x != 0.0f;
+        }
     }
+    EXPECT_TRUE(heard); // the note reached the engine
     ASSERT_EQ(component->setActive(false), kResultOk);
   }
 }
