@@ -50,7 +50,9 @@ public:
     return value;
   }
 
+  // Current value, in the units of the smoothed quantity.
   float getValue() const { return value; }
+  // Value being glided towards.
   float getTarget() const { return target; }
 
 private:
