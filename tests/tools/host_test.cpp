@@ -27,6 +27,7 @@ struct PlanCase {
   int32 maxBlock;
   std::vector<std::int64_t> cuts;
   std::vector<Block> expected;
+  friend void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PlanBlocksTest : public testing::TestWithParam<PlanCase> {};
@@ -91,8 +92,8 @@ protected:
   static constexpr double rate = 1000;
 
   std::unique_ptr<Module> module = Module::load(FAKE_SYNTH_BUNDLE);
-  Steinberg::IPtr<Steinberg::Vst::HostApplication> host = Steinberg::owned(new Steinberg::Vst::HostApplication());
-  PluginInstance instance{*module, host};
+  Steinberg::Vst::HostApplication host;
+  PluginInstance instance{*module, &host};
   ParameterCatalog catalog{instance.controller()};
 
   struct Output {

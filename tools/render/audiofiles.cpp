@@ -41,10 +41,14 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& path)
 
 StereoAudio readStereoAudio(const std::filesystem::path& path)
 {
+  const std::string allowed = " (allowed: an audio file such as WAV, FLAC, AIFF or Ogg)";
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0)
+    throw FileError("cannot read input " + quoted(path) + ": " + std::generic_category().message(errno));
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE);
   if (!file)
-    throw FileError("cannot read input " + quoted(path) + ": " + sf_strerror(nullptr));
+    throw FileError("cannot read input " + quoted(path) + ": " + sf_strerror(nullptr) + allowed);
   if (info.channels < 1 || info.channels > 2) {
     sf_close(file);
     throw FileError("input " + quoted(path) + " has " + std::to_string(info.channels) +
@@ -64,17 +68,18 @@ StereoAudio readStereoAudio(const std::filesystem::path& path)
   return audio;
 }
 
-std::vector<char> readBytes(const std::filesystem::path& path)
+std::vector<char> readBytes(const std::filesystem::path& path, const std::string& what)
 {
+  const std::string failure = "cannot read " + what + " " + quoted(path) + ": ";
   std::error_code failed;
   if (std::filesystem::is_directory(path, failed))
-    throw FileError("cannot read " + quoted(path) + ": it is a folder");
+    throw FileError(failure + "it is a folder");
   std::ifstream stream(path, std::ios::binary);
   if (!stream)
-    throw FileError("cannot read " + quoted(path) + ": " + std::generic_category().message(errno));
+    throw FileError(failure + std::generic_category().message(errno));
   std::vector<char> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   if (stream.bad())
-    throw FileError("cannot read " + quoted(path));
+    throw FileError(failure + std::generic_category().message(errno));
   return bytes;
 }
 

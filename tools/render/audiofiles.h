@@ -26,8 +26,8 @@ struct StereoAudio {
 // Reads an audio file of one or two channels; mono goes to both sides. Throws FileError.
 StereoAudio readStereoAudio(const std::filesystem::path& path);
 
-// Reads a whole file. Throws FileError.
-std::vector<char> readBytes(const std::filesystem::path& path);
+// Reads a whole file; what names it in messages ("state file"). Throws FileError.
+std::vector<char> readBytes(const std::filesystem::path& path, const std::string& what = "file");
 
 // A file of bytes to be written later: its temporary file is opened at once, so that an
 // unwritable destination fails before any work; the file appears only on commit.

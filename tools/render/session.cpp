@@ -119,7 +119,7 @@ std::vector<VstHost::Note> notesFor(const RenderOptions& options)
 
 std::vector<char> readState(const std::filesystem::path& path, size_t expectedSize)
 {
-  auto state = readBytes(path);
+  auto state = readBytes(path, "state file");
   if (state.size() != expectedSize)
     throw FileError("state file " + quoted(path) + " has " + std::to_string(state.size()) + " bytes (allowed: exactly " +
                     std::to_string(expectedSize) + ", the size of the processor's state)");
@@ -167,9 +167,11 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
   }
 
   auto module = VstHost::Module::load(pluginPath(options));
-  auto host = Steinberg::owned(new Steinberg::Vst::HostApplication());
-  VstHost::PluginInstance instance(*module, host);
-  ParameterCatalog catalog(instance.controller());
+  // The host context is a plain object of ours: HostApplication counts no references.
+  Steinberg::Vst::HostApplication host;
+  // The first instance answers what the command line is checked against.
+  VstHost::PluginInstance prototype(*module, &host);
+  ParameterCatalog catalog(prototype.controller());
   if (options.listParameters) {
     listParameters(catalog, out);
     return;
@@ -184,30 +186,34 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     job.inputRight = std::move(input->right);
   }
   auto targets = targetsFor(options, catalog);
-  // Every render starts from the same state: the file given, or the processor's defaults.
-  auto startState = instance.getState();
+  std::optional<std::vector<char>> startState;
   if (options.state)
-    startState = readState(*options.state, startState.size());
-
-  VstHost::OfflineRenderer renderer(instance, options.rate, options.block);
-  if (options.seeds)
-    createFolder(options.output);
+    startState = readState(*options.state, prototype.getState().size());
   std::optional<BytesWriter> stateWriter;
   if (options.saveState)
     stateWriter.emplace(*options.saveState);
 
   TerminalProgress progress;
+  std::unique_ptr<VstHost::PluginInstance> instance;
   for (size_t index = 0; index < targets.size(); ++index) {
     const Target& target = targets[index];
-    try {
-      instance.setState(startState);
-    } catch (const VstHost::HostError& error) {
-      throw FileError(options.state ? "state file " + quoted(*options.state) + ": " + error.what() : error.what());
+    // A fresh processor for every file: some random streams run on from one render to the
+    // next, and each file should sound as it does when rendered alone.
+    instance = std::make_unique<VstHost::PluginInstance>(*module, &host);
+    if (startState) {
+      try {
+        instance->setState(*startState);
+      } catch (const VstHost::HostError& error) {
+        throw FileError("state file " + quoted(*options.state) + ": " + error.what());
+      }
     }
+    VstHost::OfflineRenderer renderer(*instance, options.rate, options.block);
     job.parameters = settings;
     if (target.seed)
       job.parameters.push_back(*target.seed);
 
+    if (index == 0 && options.seeds)
+      createFolder(options.output);
     WavWriter writer(target.path, options.rate);
     std::string label = target.path.filename().string();
     if (targets.size() > 1)
@@ -223,7 +229,7 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     writer.commit();
   }
   if (stateWriter)
-    stateWriter->commit(instance.getState());
+    stateWriter->commit(instance->getState());
 }
 
 } // namespace Render

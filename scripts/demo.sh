@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Renders demo sounds with the freshly built bundle (through its VST 3 interfaces) and says where
+# they are. Usage: scripts/demo.sh BUILD_DIR DEMO_DIR
+set -euo pipefail
+build=${1:-build}
+demo=${2:-demo}
+render="$build/zorvalith-render"
+if [ ! -x "$render" ]; then
+  echo "demo: $render is missing; build first (make build)" >&2
+  exit 1
+fi
+mkdir -p "$demo"
+
+# One strike with the factory settings.
+"$render" -o "$demo/strike.wav"
+
+# A short sequence: accents and ghost notes, each note redrawing the resonators.
+"$render" -o "$demo/sequence.wav" --length 6 \
+  --note 60:1.0:0 --note 60:0.35:0.5 --note 67:0.6:1.0 --note 60:0.35:1.5 \
+  --note 72:0.9:2.0 --note 60:0.3:2.25 --note 64:0.6:2.5 --note 60:1.0:3.0
+
+# A long, darker ring: more feedback in the networks and a slower stick.
+"$render" -o "$demo/long-ring.wav" --length 8 \
+  --set fdnFeedback=1.2 --set stickDecay=0.5 --set gain=0.02
+
+# A small sample pack: the same strike for eight seeds, one file each.
+"$render" -o "$demo/seeds" --length 3 --seeds 1-8
+
+# Editor pictures go here.
+
+echo "demo sounds in $demo/:"
+for file in "$demo"/*.wav "$demo"/seeds/*.wav; do
+  echo "  $file"
+done

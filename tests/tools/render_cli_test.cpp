@@ -1,0 +1,321 @@
+// zorvalith-render as a user runs it: exit status, messages and the files it leaves.
+#include "fakesynth/fakesynth.h"
+
+#include "audiofiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readText(const fs::path& path)
+{
+  std::ifstream stream(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+// Runs the renderer with args, standard output and error captured in files of folder.
+Outcome runRender(const fs::path& folder, const std::vector<std::string>& args)
+{
+  std::vector<std::string> all{RENDER_EXECUTABLE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  auto outPath = folder / "stdout.txt";
+  auto errPath = folder / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  Outcome run;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = readText(outPath);
+  run.err = readText(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return run;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    names.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh folder per test, removed afterwards.
+class RenderCliTest : public testing::Test {
+protected:
+  fs::path folder;
+
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/zorvalith-render-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  Outcome run(std::vector<std::string> args) { return runRender(folder, args); }
+  Outcome runFake(std::vector<std::string> args)
+  {
+    args.insert(args.begin(), {"--plugin", FAKE_SYNTH_BUNDLE});
+    return run(args);
+  }
+  fs::path path(const std::string& name) const { return folder / name; }
+  void writeFile(const std::string& name, size_t size) const
+  {
+    std::ofstream(path(name), std::ios::binary) << std::string(size, '\0');
+  }
+};
+
+TEST_F(RenderCliTest, HelpPrintsUsageAndSucceeds)
+{
+  auto result = run({"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, StartsWith("usage: zorvalith-render -o OUT.wav"));
+  EXPECT_EQ(result.err, "");
+}
+
+struct BadInput {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message;
+  friend void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
+};
+
+class RenderBadInputTest : public RenderCliTest, public testing::WithParamInterface<BadInput> {};
+
+// Every bad input: one line on standard error that names the problem, a failing status, and
+// no file left behind (the folder holds only the prepared inputs).
+TEST_P(RenderBadInputTest, FailsWithOneLineAndWritesNothing)
+{
+  writeFile("short.state", FakeSynth::stateSize - 1);
+  writeFile("right.state", FakeSynth::stateSize);
+  writeFile("noise.wav", 100);
+  auto before = filesIn(folder);
+  std::vector<std::string> args;
+  for (std::string arg : GetParam().args) {
+    if (arg.rfind("@", 0) == 0)
+      arg = path(arg.substr(1)).string();
+    args.push_back(arg);
+  }
+  auto result = runFake(args);
+  EXPECT_NE(result.status, 0);
+  EXPECT_THAT(result.err, StartsWith("zorvalith-render: "));
+  EXPECT_THAT(result.err, HasSubstr(GetParam().message));
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(result.err.back(), '\n');
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(filesIn(folder), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Cases, RenderBadInputTest,
+  testing::Values(
+    BadInput{"UnknownKey", {"-o", "@out.wav", "--set", "volume=1"},
+             "unknown parameter 'volume' (allowed: level, on, steps, shift)"},
+    BadInput{"ValueAboveRange", {"-o", "@out.wav", "--set", "level=4.5"}, "level=4.5 is out of range (allowed: 0 to 4)"},
+    BadInput{"ToggleBetweenSteps", {"-o", "@out.wav", "--set", "on=0.5"}, "(allowed: 0 or 1)"},
+    BadInput{"StepsNotWhole", {"-o", "@out.wav", "--set", "steps=2.5"}, "(allowed: whole numbers 0 to 10)"},
+    BadInput{"ValueNotANumber", {"-o", "@out.wav", "--set", "level=loud"}, "'loud' is not a number"},
+    BadInput{"SettingWithoutValue", {"-o", "@out.wav", "--set", "level"}, "expected KEY=VALUE"},
+    BadInput{"PitchAboveRange", {"-o", "@out.wav", "--note", "128"}, "pitch 128 is out of range (allowed: 0 to 127)"},
+    BadInput{"VelocityAboveOne", {"-o", "@out.wav", "--note", "60:1.5"}, "velocity 1.5 is out of range (allowed: 0 to 1)"},
+    BadInput{"NoteAfterTheEnd", {"-o", "@out.wav", "--length", "1", "--note", "60:0.8:1"}, "not inside the render"},
+    BadInput{"NoteOfNoLength", {"-o", "@out.wav", "--note", "60:0.8:0:0"}, "length 0 s is out of range"},
+    BadInput{"RateTooLow", {"-o", "@out.wav", "--rate", "100"}, "--rate 100 Hz is out of range (allowed: 8000 to 384000 Hz)"},
+    BadInput{"LengthZero", {"-o", "@out.wav", "--length", "0"}, "--length 0 s is out of range"},
+    BadInput{"BlockZero", {"-o", "@out.wav", "--block", "0"}, "--block 0 is out of range (allowed: 1 to 65536)"},
+    BadInput{"SeedsBackwards", {"-o", "@pack", "--seeds", "5-3"}, "the first seed is above the last"},
+    BadInput{"SeedsWithoutSeedParameter", {"-o", "@pack", "--seeds", "1-2"}, "the plug-in has no parameter 'seed'"},
+    BadInput{"UnknownOption", {"-o", "@out.wav", "--loud"}, "unknown option '--loud'"},
+    BadInput{"OptionWithoutValue", {"-o", "@out.wav", "--rate"}, "option --rate needs a value"},
+    BadInput{"NoOutput", {}, "no output given"},
+    BadInput{"MissingStateFile", {"-o", "@out.wav", "--state", "@missing.state"}, "cannot read"},
+    BadInput{"StateOfWrongSize", {"-o", "@out.wav", "--state", "@short.state"}, "has 31 bytes (allowed: exactly 32"},
+    BadInput{"UnreadableInput", {"-o", "@out.wav", "--input", "@noise.wav"}, "cannot read input"},
+    BadInput{"OutputInMissingFolder", {"-o", "@missing/out.wav"}, "cannot write"},
+    BadInput{"OutputIsAFolder", {"-o", "@"}, "it is a folder"},
+    BadInput{"SaveStateInMissingFolder", {"-o", "@out.wav", "--save-state", "@missing/s.state"}, "cannot write"},
+    BadInput{"MissingPlugin", {"-o", "@out.wav", "--plugin", "@Missing.vst3"}, "does not exist"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// The fake shows the held pitch on the left and its "level" on the right.
+TEST_F(RenderCliTest, RendersTheDefaultNoteAsStereoFloatWav)
+{
+  auto result = runFake({"-o", path("out.wav").string(), "--rate", "8000", "--length", "0.5"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"out.wav"});
+  auto audio = Render::readStereoAudio(path("out.wav"));
+  EXPECT_EQ(audio.rate, 8000);
+  EXPECT_EQ(audio.left, std::vector<float>(4000, 60.0f));
+  EXPECT_EQ(audio.right, std::vector<float>(4000, 1.0f));
+}
+
+TEST_F(RenderCliTest, NotesStartAndEndOnTheirSamples)
+{
+  auto result = runFake({"-o", path("out.wav").string(), "--rate", "8000", "--length", "1", "--block", "1000",
+                         "--note", "64:1:0.25:0.5", "--note", "30:0.5:0.125"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  auto audio = Render::readStereoAudio(path("out.wav"));
+  ASSERT_EQ(audio.left.size(), 8000u);
+  for (size_t i = 0; i < audio.left.size(); ++i) {
+    float expected = i < 1000 ? 0 : i < 2000 ? 30 : i < 6000 ? 64 : 0;
+    ASSERT_EQ(audio.left[i], expected) << "sample " << i;
+  }
+}
+
+TEST_F(RenderCliTest, SettingsAndInputReachTheProcessor)
+{
+  {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path("in.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    float ramp[100];
+    for (int i = 0; i < 100; ++i)
+      ramp[i] = static_cast<float>(i) / 128;
+    sf_writef_float(file, ramp, 100);
+    sf_close(file);
+  }
+  auto result = runFake({"-o", path("out.wav").string(), "--rate", "8000", "--length", "0.025", "--set", "level=3",
+                         "--input", path("in.wav").string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  auto audio = Render::readStereoAudio(path("out.wav"));
+  ASSERT_EQ(audio.right.size(), 200u);
+  for (size_t i = 0; i < 200; ++i) {
+    float in = i < 100 ? static_cast<float>(i) / 128 : 0;
+    ASSERT_EQ(audio.left[i], in + 60) << i;
+    ASSERT_EQ(audio.right[i], in + 3) << i;
+  }
+}
+
+TEST_F(RenderCliTest, InputAtAnotherRateIsRefused)
+{
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  sf_close(sf_open(path("in.wav").c_str(), SFM_WRITE, &info));
+  auto result = runFake({"-o", path("out.wav").string(), "--input", path("in.wav").string()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("(allowed: the same rate; set --rate 44100)"));
+  EXPECT_FALSE(fs::exists(path("out.wav")));
+}
+
+TEST_F(RenderCliTest, SavedStateCarriesTheSettings)
+{
+  auto first = runFake({"-o", path("a.wav").string(), "--length", "0.01", "--set", "level=2", "--set", "steps=7",
+                        "--save-state", path("s.state").string()});
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto state = Render::readBytes(path("s.state"));
+  ASSERT_EQ(state.size(), static_cast<size_t>(FakeSynth::stateSize));
+  double values[FakeSynth::parameterCount];
+  std::memcpy(values, state.data(), sizeof(values));
+  EXPECT_EQ(values[FakeSynth::level], 0.5);
+  EXPECT_EQ(values[FakeSynth::steps], 0.7);
+
+  auto second = runFake({"-o", path("b.wav").string(), "--length", "0.01", "--state", path("s.state").string()});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(Render::readStereoAudio(path("b.wav")).right, Render::readStereoAudio(path("a.wav")).right);
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"a.wav", "b.wav", "s.state"}));
+}
+
+#ifdef ZORVALITH_BUNDLE
+
+// The shipped module, through the default plug-in path next to the executable.
+class ZorvalithRenderTest : public RenderCliTest {
+protected:
+  Render::StereoAudio render(const std::string& name, std::vector<std::string> args)
+  {
+    args.insert(args.begin(), {"-o", path(name).string(), "--length", "0.3"});
+    auto result = run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return Render::readStereoAudio(path(name));
+  }
+};
+
+TEST_F(ZorvalithRenderTest, DefaultRenderSoundsTheSameOnBothChannels)
+{
+  auto audio = render("out.wav", {});
+  ASSERT_EQ(audio.left.size(), 14400u);
+  EXPECT_EQ(audio.left, audio.right);
+  EXPECT_GT(*std::max_element(audio.left.begin(), audio.left.end()), 0.0f);
+}
+
+TEST_F(ZorvalithRenderTest, StateSavedAndLoadedGivesIdenticalAudio)
+{
+  auto first = render("a.wav", {"--set", "fdnFeedback=1.2", "--set", "seed=99", "--set", "stickDecay=0.5",
+                                "--save-state", path("s.state").string()});
+  EXPECT_EQ(fs::file_size(path("s.state")), 208u);
+  auto second = render("b.wav", {"--state", path("s.state").string()});
+  EXPECT_EQ(first.left, second.left);
+  auto defaults = render("c.wav", {});
+  EXPECT_NE(first.left, defaults.left);
+}
+
+TEST_F(ZorvalithRenderTest, SeedsWriteOneDistinctFilePerSeed)
+{
+  auto result = run({"-o", path("pack").string(), "--length", "0.3", "--seeds", "3-5"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"pack", "pack/seed-3.wav", "pack/seed-4.wav", "pack/seed-5.wav"}));
+  auto three = Render::readStereoAudio(path("pack/seed-3.wav"));
+  auto four = Render::readStereoAudio(path("pack/seed-4.wav"));
+  auto five = Render::readStereoAudio(path("pack/seed-5.wav"));
+  EXPECT_NE(three.left, four.left);
+  EXPECT_NE(four.left, five.left);
+  EXPECT_NE(three.left, five.left);
+
+  // A seed of the pack sounds as it does alone.
+  EXPECT_EQ(render("four.wav", {"--set", "seed=4"}).left, four.left);
+}
+
+TEST_F(ZorvalithRenderTest, SeedRangeIsCheckedAgainstTheSeedParameter)
+{
+  auto result = run({"-o", path("pack").string(), "--seeds", "16777215-16777216"});
+  EXPECT_NE(result.status, 0);
+  EXPECT_THAT(result.err, HasSubstr("seed 16777216 is out of range (allowed: whole numbers 0 to 16777215)"));
+  EXPECT_FALSE(fs::exists(path("pack")));
+}
+
+#endif
+
+} // namespace
