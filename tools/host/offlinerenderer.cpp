@@ -25,13 +25,14 @@ std::string describeSetup(double sampleRate, int32 maxBlock)
          std::to_string(maxBlock) + " samples";
 }
 
-// Ends processing and deactivates however the render loop is left.
+// Deactivates (ending processing first, if it was started) however a render is left.
 struct ActiveScope {
   IComponent& component;
-  IAudioProcessor& processor;
+  IAudioProcessor* processing = nullptr;
   ~ActiveScope()
   {
-    processor.setProcessing(false);
+    if (processing)
+      processing->setProcessing(false);
     component.setActive(false);
   }
 };
@@ -216,13 +217,14 @@ bool OfflineRenderer::render(const RenderJob& job, const BlockSink& sink, const 
   // sample instead of gliding there from the previous ones.
   if (!job.parameters.empty()) {
     activate();
-    ActiveScope flushing{component, processor};
+    ActiveScope flushing{component};
     flushParameters(job.parameters);
   }
 
   activate();
-  ActiveScope active{component, processor};
+  ActiveScope active{component};
   processor.setProcessing(true);
+  active.processing = &processor;
 
   auto timed = timedEvents(job);
   std::vector<std::int64_t> cuts;

@@ -141,7 +141,10 @@ std::string usage()
          "  --block N               largest block in samples, 1 to 65536 (default 512)\n"
          "  --plugin PATH           the .vst3 bundle to play (default: the one built next to this program)\n"
          "  --list-parameters       print every parameter's key, range and default, then exit\n"
-         "  -h, --help              print this help and exit\n";
+         "  -h, --help              print this help and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the render fails, 2 for a bad command line, 130 when\n"
+         "interrupted. A file is written completely or not at all.\n";
 }
 
 RenderOptions parseOptions(int argc, const char* const* argv)

@@ -225,7 +225,9 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
         return !stop.load(std::memory_order_relaxed);
       });
     if (!finished)
-      throw Interrupted();
+      throw Interrupted(index == 0 ? "interrupted; nothing was written"
+                                   : "interrupted after " + std::to_string(index) + " of " +
+                                       std::to_string(targets.size()) + " files; the others were not written");
     writer.commit();
   }
   if (stateWriter)

@@ -10,9 +10,10 @@
 
 namespace Render {
 
-// The run was stopped from outside (a signal) before it finished.
+// The run was stopped from outside (a signal) before it finished; the message says which
+// files were not written.
 struct Interrupted : std::runtime_error {
-  Interrupted() : std::runtime_error("interrupted; nothing was written") {}
+  using std::runtime_error::runtime_error;
 };
 
 // Carries out options; --list-parameters prints to out. Throws UsageError, FileError,
