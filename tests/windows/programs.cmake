@@ -1,0 +1,14 @@
+# The Windows programs that the Wine tests run (cross build).
+
+# A module made of the Windows entry point alone, and the tests that load it.
+add_library(entry_probe MODULE entry_probe.cpp)
+target_link_libraries(entry_probe PRIVATE vst3sdk_entry)
+target_compile_options(entry_probe PRIVATE ${ZORVALITH_WARNINGS})
+set_target_properties(entry_probe PROPERTIES PREFIX "")
+zorvalith_add_test(module_entry_tests SOURCES module_entry_test.cpp)
+add_dependencies(module_entry_tests entry_probe)
+
+# The render scenario, played through the Windows module.
+add_executable(render_scenario render_scenario.cpp)
+target_link_libraries(render_scenario PRIVATE zorvalith_host zorvalith_parameter)
+target_compile_options(render_scenario PRIVATE ${ZORVALITH_WARNINGS})
