@@ -41,6 +41,7 @@ private:
 	Linux::IRunLoop* host;
 	std::vector<HostHandler*> handlers;
 	int dispatchDepth {0};
+	bool sweeping {false};
 };
 
 } // namespace Vst

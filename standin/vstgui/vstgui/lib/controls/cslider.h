@@ -85,8 +85,10 @@ protected:
 	CColor valueColor {kWhiteCColor};
 	float zoomFactor {10.f};
 	float startValue {0.f};
+	// Where a fine (Shift) drag started: the value and the pointer's normalized position.
 	float zoomAnchorValue {0.f};
-	CButtonState zoomAnchorButtons;
+	float zoomAnchorPosition {0.f};
+	bool zooming {false};
 };
 
 } // namespace VSTGUI

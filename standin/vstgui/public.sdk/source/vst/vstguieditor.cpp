@@ -1,0 +1,158 @@
+#include "vstguieditor.h"
+#include "vstguirunloop.h"
+
+#if SMTG_OS_LINUX
+#include "vstgui/lib/platform/linux/x11platform.h"
+#endif
+
+namespace Steinberg {
+namespace Vst {
+
+#if SMTG_OS_LINUX
+// The idle timer: a toolkit timer on the editor's run loop.
+class VSTGUIEditor::IdleTimer final : public VSTGUI::X11::ITimerHandler
+{
+public:
+	explicit IdleTimer (VSTGUIEditor& editor) : editor (editor) {}
+	void onTimer () override { editor.onIdle (); }
+
+private:
+	VSTGUIEditor& editor;
+};
+#else
+class VSTGUIEditor::IdleTimer
+{
+};
+#endif
+
+VSTGUIEditor::VSTGUIEditor (void* controller, ViewRect* size)
+: EditorView (static_cast<EditController*> (controller), size)
+{
+}
+
+VSTGUIEditor::~VSTGUIEditor ()
+{
+	stopIdleTimer ();
+#if SMTG_OS_LINUX
+	if (runLoop)
+	{
+		runLoop->unregisterAll ();
+		runLoop->forget ();
+	}
+#endif
+}
+
+void VSTGUIEditor::setIdleRate (int32 millisec)
+{
+	if (millisec <= 0 || millisec == idleRate)
+		return;
+	idleRate = millisec;
+	if (idleTimer)
+	{
+		stopIdleTimer ();
+		startIdleTimer ();
+	}
+}
+
+void VSTGUIEditor::startIdleTimer ()
+{
+#if SMTG_OS_LINUX
+	if (idleTimer || !runLoop)
+		return;
+	idleTimer = new IdleTimer (*this);
+	if (!runLoop->registerTimer (static_cast<uint64_t> (idleRate), idleTimer))
+	{
+		delete idleTimer;
+		idleTimer = nullptr;
+	}
+#endif
+}
+
+void VSTGUIEditor::stopIdleTimer ()
+{
+#if SMTG_OS_LINUX
+	if (!idleTimer)
+		return;
+	// Unregistered first, so that it is never called again, even when this runs in its callback.
+	if (runLoop)
+		runLoop->unregisterTimer (idleTimer);
+	delete idleTimer;
+	idleTimer = nullptr;
+#endif
+}
+
+void VSTGUIEditor::onIdle ()
+{
+	if (frame)
+		frame->idle ();
+}
+
+bool VSTGUIEditor::beginEdit (int32_t index)
+{
+	return controller && controller->beginEdit (static_cast<ParamID> (index)) == kResultTrue;
+}
+
+bool VSTGUIEditor::endEdit (int32_t index)
+{
+	return controller && controller->endEdit (static_cast<ParamID> (index)) == kResultTrue;
+}
+
+tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported (FIDString type)
+{
+#if SMTG_OS_LINUX
+	if (type && FIDStringsEqual (type, kPlatformTypeX11EmbedWindowID))
+		return kResultTrue;
+#else
+	(void)type;
+#endif
+	return kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::attached (void* parent, FIDString type)
+{
+	if (isAttached () || !parent || isPlatformTypeSupported (type) != kResultTrue)
+		return kResultFalse;
+#if SMTG_OS_LINUX
+	// Without the host's run loop the window could neither draw nor react.
+	Linux::IRunLoop* hostRunLoop = nullptr;
+	if (!plugFrame || plugFrame->queryInterface (Linux::IRunLoop::iid, reinterpret_cast<void**> (&hostRunLoop)) != kResultTrue || !hostRunLoop)
+		return kResultFalse;
+	runLoop = new RunLoop (hostRunLoop);
+	hostRunLoop->release ();
+
+	VSTGUI::X11::RunLoop::init (runLoop);
+	const bool opened = open (parent, VSTGUI::PlatformType::kX11EmbedWindowID);
+	VSTGUI::X11::RunLoop::exit ();
+	if (!opened)
+	{
+		runLoop->unregisterAll ();
+		runLoop->forget ();
+		runLoop = nullptr;
+		return kResultFalse;
+	}
+	startIdleTimer ();
+	return EditorView::attached (parent, type);
+#else
+	return kResultFalse;
+#endif
+}
+
+tresult PLUGIN_API VSTGUIEditor::removed ()
+{
+	stopIdleTimer ();
+	if (frame)
+		close ();
+#if SMTG_OS_LINUX
+	if (runLoop)
+	{
+		// Whatever the frame left behind goes too.
+		runLoop->unregisterAll ();
+		runLoop->forget ();
+		runLoop = nullptr;
+	}
+#endif
+	return EditorView::removed ();
+}
+
+} // namespace Vst
+} // namespace Steinberg

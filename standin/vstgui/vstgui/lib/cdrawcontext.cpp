@@ -1,0 +1,143 @@
+#include "cdrawcontext.h"
+#include "cgraphicspath.h"
+#include "platform/iplatformfont.h"
+
+namespace VSTGUI {
+
+CDrawContext::CDrawContext (const CRect& surfaceRect) : surfaceRect (surfaceRect)
+{
+	transformStack.push (CGraphicsTransform ());
+	currentState.font = kSystemFont;
+	currentState.clipRect = surfaceRect;
+}
+
+CDrawContext::~CDrawContext () noexcept = default;
+
+CDrawContext::Transform::Transform (CDrawContext& context, const CGraphicsTransform& transformation)
+: context (context), transformed (!transformation.isInvariant ())
+{
+	if (transformed)
+		context.pushTransform (transformation);
+}
+
+CDrawContext::Transform::~Transform () noexcept
+{
+	if (transformed)
+		context.popTransform ();
+}
+
+void CDrawContext::pushTransform (const CGraphicsTransform& transformation)
+{
+	transformStack.push (transformStack.top () * transformation);
+}
+
+void CDrawContext::popTransform ()
+{
+	// The identity at the bottom always stays.
+	if (transformStack.size () > 1)
+		transformStack.pop ();
+}
+
+void CDrawContext::setFont (const CFontRef newFont, const CCoord& size, const int32_t& style)
+{
+	if (!newFont)
+		return;
+	if ((size > 0 && newFont->getSize () != size) || (style != -1 && newFont->getStyle () != style))
+	{
+		auto font = makeOwned<CFontDesc> (*newFont);
+		if (size > 0)
+			font->setSize (size);
+		if (style != -1)
+			font->setStyle (style);
+		currentState.font = font;
+	}
+	else
+		currentState.font = newFont;
+}
+
+void CDrawContext::setClipRect (const CRect& clip)
+{
+	CRect r (clip);
+	getCurrentTransform ().transform (r);
+	r.normalize ();
+	currentState.clipRect = r;
+}
+
+CRect& CDrawContext::getClipRect (CRect& clip) const
+{
+	clip = currentState.clipRect;
+	getCurrentTransform ().inverse ().transform (clip);
+	clip.normalize ();
+	return clip;
+}
+
+void CDrawContext::resetClipRect () { currentState.clipRect = surfaceRect; }
+
+void CDrawContext::saveGlobalState () { globalStatesStack.push (currentState); }
+
+void CDrawContext::restoreGlobalState ()
+{
+	if (globalStatesStack.empty ())
+		return;
+	currentState = globalStatesStack.top ();
+	globalStatesStack.pop ();
+}
+
+void CDrawContext::drawLines (const LineList& lines)
+{
+	for (const auto& line : lines)
+		drawLine (line);
+}
+
+void CDrawContext::drawString (UTF8StringPtr string, const CRect& rect, const CHoriTxtAlign hAlign,
+                               bool antialias)
+{
+	if (!string || !currentState.font)
+		return;
+	auto font = currentState.font->getPlatformFont ();
+	if (!font)
+		return;
+	CRect r (rect);
+	// The baseline sits so that capital letters are centred vertically.
+	const double capHeight = font->getCapHeight ();
+	if (capHeight > 0.)
+		r.bottom -= r.getHeight () / 2. - capHeight / 2.;
+	else
+		r.bottom -= (r.getHeight () / 2. - currentState.font->getSize () / 2.) + 1.;
+	if (hAlign != kLeftText)
+	{
+		const CCoord width = font->getStringWidth (string);
+		if (hAlign == kRightText)
+			r.left = r.right - width;
+		else
+			r.left = r.left + r.getWidth () / 2. - width / 2.;
+	}
+	font->drawString (this, string, CPoint (r.left, r.bottom), antialias);
+}
+
+void CDrawContext::drawString (UTF8StringPtr string, const CPoint& point, bool antialias)
+{
+	if (!string || !currentState.font)
+		return;
+	if (auto font = currentState.font->getPlatformFont ())
+		font->drawString (this, string, point, antialias);
+}
+
+CCoord CDrawContext::getStringWidth (UTF8StringPtr string)
+{
+	if (!string || !currentState.font)
+		return 0.;
+	auto font = currentState.font->getPlatformFont ();
+	return font ? font->getStringWidth (string) : 0.;
+}
+
+CGraphicsPath* CDrawContext::createGraphicsPath () { return new CGraphicsPath (); }
+
+CGraphicsPath* CDrawContext::createRoundRectGraphicsPath (const CRect& size, CCoord radius)
+{
+	auto path = createGraphicsPath ();
+	path->addRoundRect (size, radius);
+	return path;
+}
+
+} // namespace VSTGUI
