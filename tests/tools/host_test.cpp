@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                   PlanCase{"EmptyRender", 0, 4, {0}, {}}),
   [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ModuleTest, LoadErrorsNameTheProblem)
+TEST(HostModuleTest, LoadErrorsNameTheProblem)
 {
   auto folder = std::filesystem::temp_directory_path() / ("host-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder / "Empty.vst3");
@@ -77,7 +77,7 @@ TEST(ModuleTest, LoadErrorsNameTheProblem)
   std::filesystem::remove_all(folder);
 }
 
-TEST(ModuleTest, BundleFolderResolvesToPlatformBinaryAndListsClasses)
+TEST(HostModuleTest, BundleFolderResolvesToPlatformBinaryAndListsClasses)
 {
   auto module = Module::load(FAKE_SYNTH_BUNDLE);
   EXPECT_EQ(module->binaryPath().filename(), "FakeSynth.so");
