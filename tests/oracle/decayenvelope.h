@@ -1,0 +1,69 @@
+// Exponential decay with a short raised-cosine attack, shaping the stick.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace Oracle {
+
+class DecayEnvelope {
+public:
+  // sampleRate in Hz; decays over 0.1 s until the first trigger.
+  explicit DecayEnvelope(float sampleRate)
+    : attack(int32_t(sampleRate * 0.001f)), sampleRate(sampleRate)
+  {
+    decay = decayPerSample(sampleRate * 0.1f);
+  }
+
+  // Starts a strike that falls to zero after decayTime seconds; a re-strike fades in from the level reached.
+  void trigger(float decayTime)
+  {
+    decay = decayPerSample(decayTime * sampleRate);
+    if (!terminated) start = output;
+    terminated = false;
+    counter = 0;
+    level = 1.0f;
+  }
+
+  // Returns the next envelope sample; call only while not terminated.
+  float process()
+  {
+    level = decay * level;
+    output = level - threshold;
+    if (counter < attack) {
+      const double position = double(float(counter) / float(attack));
+      const float c = ::cosf(float(position * pi));
+      ++counter;
+      output = ((1.0f - c) * 0.5f * (1.0f - start) + start) * output;
+    } else if (!(output > 0.0f)) {
+      terminated = true;
+    }
+    return output;
+  }
+
+  // True once the envelope has finished; the engine skips the stick then.
+  bool isTerminated() const { return terminated; }
+
+private:
+  static constexpr double pi = 3.141592653589793;
+
+  // Per-sample multiplier that brings the level from 1 to the threshold after the attack.
+  float decayPerSample(float decaySamples) const
+  {
+    const float attackSamples = float(attack);
+    return decaySamples > attackSamples ? ::powf(threshold, 1.0f / (decaySamples - attackSamples))
+                                        : threshold;
+  }
+
+  bool terminated = true;
+  int32_t attack;      // samples
+  int32_t counter = 0; // samples into the attack
+  float start = 0.0f;  // level the attack starts from
+  float sampleRate;    // Hz
+  float decay = 0.0f;  // per-sample multiplier
+  float threshold = 1e-5f;
+  float level = 1.0f;
+  float output = 0.0f;
+};
+
+} // namespace Oracle

@@ -1,0 +1,48 @@
+// Two-state recursive sine oscillator.
+#pragma once
+
+#include <cmath>
+
+namespace Oracle {
+
+class SineOscillator {
+public:
+  // sampleRate in Hz; starts tuned to 100 Hz.
+  explicit SineOscillator(float sampleRate) : sampleRate(sampleRate)
+  {
+    tune(initialOmega / sampleRate);
+  }
+
+  // Restarts at phase 0 with a frequency in Hz; the next outputs are sin w, sin 2w, ...
+  void setFrequency(float hz)
+  {
+    u1 = 0.0f;
+    tune(hz * twoPi / sampleRate);
+  }
+
+  // Returns the next sample.
+  float process()
+  {
+    const float y = u1 * k - u0;
+    u0 = u1;
+    u1 = y;
+    return y;
+  }
+
+private:
+  static constexpr float twoPi = 6.2831855f;          // 2 pi rounded to single precision
+  static constexpr float initialOmega = 628.31854f;   // 2 pi * 100 Hz rounded to single precision
+
+  void tune(float omega)
+  {
+    u0 = -::sinf(omega);
+    k = 2.0f * ::cosf(omega);
+  }
+
+  float sampleRate; // Hz
+  float u1 = 0.0f;  // last output
+  float u0 = 0.0f;  // output before the last
+  float k = 0.0f;   // 2 cos w
+};
+
+} // namespace Oracle

@@ -1,0 +1,49 @@
+// Sparse random +-1 impulses whose density is drawn at each strike.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "lcg32.h"
+
+namespace Oracle {
+
+class VelvetNoise {
+public:
+  // sampleRate in Hz, as the engine's single-precision rate and as the host's double rate.
+  VelvetNoise(float sampleRate, double sampleRateDouble)
+    : sampleRate(sampleRate)
+    , rate(float(sampleRateDouble * 0.004) * initialDensityFactor / sampleRate)
+  {
+  }
+
+  // Draws a density (impulses per sample) in [0, (pitch + 1) / 8000].
+  void trigger(int16_t pitch, float engineSampleRate)
+  {
+    const uint32_t u = generator.next();
+    rate = float(pitch + 1) * engineSampleRate * float(u) * densityScale / sampleRate;
+  }
+
+  // Returns the next sample: 0, or an impulse of random sign at each phase wrap.
+  float process()
+  {
+    phase = rate + phase;
+    if (phase >= 1.0f) {
+      phase -= 1.0f;
+      return ::roundf(unitDraw(generator.next())) * 2.0f - 1.0f;
+    }
+    return 0.0f;
+  }
+
+  Lcg32 generator{1013904223u}; // the engine may reseed it directly
+
+private:
+  static constexpr float initialDensityFactor = 0.23606797f; // sqrt(5) - 2 rounded to single precision
+  static constexpr float densityScale = 2.9103832e-14f; // 0.000125 * 2^-32 rounded to single precision
+
+  float sampleRate; // Hz
+  float phase = 0.0f;
+  float rate;
+};
+
+} // namespace Oracle
