@@ -10,6 +10,10 @@ set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLE}-windres)
 
+# The same source as on Linux: MinGW names M_PI and its kin in strict ISO mode only when asked
+# (glibc always does), and <windows.h> must leave std::min and std::max alone.
+set(CMAKE_CXX_FLAGS_INIT "-D_USE_MATH_DEFINES -DNOMINMAX")
+
 # Libraries and headers come from the cross sysroot only; build tools from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -3,6 +3,8 @@
 
 #if SMTG_OS_LINUX
 #include "vstgui/lib/platform/linux/x11platform.h"
+#elif SMTG_OS_WINDOWS
+#include "vstgui/lib/platform/win32/win32timer.h"
 #endif
 
 namespace Steinberg {
@@ -18,6 +20,19 @@ public:
 
 private:
 	VSTGUIEditor& editor;
+};
+#elif SMTG_OS_WINDOWS
+// The idle timer: a timer on the thread's message loop.
+class VSTGUIEditor::IdleTimer final : public VSTGUI::Win32::ITimerHandler
+{
+public:
+	IdleTimer (VSTGUIEditor& editor, uint32_t interval) : editor (editor), timer (interval, this) {}
+	bool isRunning () const { return timer.isRunning (); }
+	void onTimer () override { editor.onIdle (); }
+
+private:
+	VSTGUIEditor& editor;
+	VSTGUI::Win32::Timer timer;
 };
 #else
 class VSTGUIEditor::IdleTimer
@@ -65,6 +80,15 @@ void VSTGUIEditor::startIdleTimer ()
 		delete idleTimer;
 		idleTimer = nullptr;
 	}
+#elif SMTG_OS_WINDOWS
+	if (idleTimer)
+		return;
+	idleTimer = new IdleTimer (*this, static_cast<uint32_t> (idleRate));
+	if (!idleTimer->isRunning ())
+	{
+		delete idleTimer;
+		idleTimer = nullptr;
+	}
 #endif
 }
 
@@ -76,6 +100,10 @@ void VSTGUIEditor::stopIdleTimer ()
 	// Unregistered first, so that it is never called again, even when this runs in its callback.
 	if (runLoop)
 		runLoop->unregisterTimer (idleTimer);
+	delete idleTimer;
+	idleTimer = nullptr;
+#elif SMTG_OS_WINDOWS
+	// Destroying the timer ends it for good, also when this runs in its callback.
 	delete idleTimer;
 	idleTimer = nullptr;
 #endif
@@ -101,6 +129,9 @@ tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported (FIDString type)
 {
 #if SMTG_OS_LINUX
 	if (type && FIDStringsEqual (type, kPlatformTypeX11EmbedWindowID))
+		return kResultTrue;
+#elif SMTG_OS_WINDOWS
+	if (type && FIDStringsEqual (type, kPlatformTypeHWND))
 		return kResultTrue;
 #else
 	(void)type;
@@ -130,6 +161,11 @@ tresult PLUGIN_API VSTGUIEditor::attached (void* parent, FIDString type)
 		runLoop = nullptr;
 		return kResultFalse;
 	}
+	startIdleTimer ();
+	return EditorView::attached (parent, type);
+#elif SMTG_OS_WINDOWS
+	if (!open (parent, VSTGUI::PlatformType::kHWND))
+		return kResultFalse;
 	startIdleTimer ();
 	return EditorView::attached (parent, type);
 #else
