@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "parameter.h"
+#include "plugeditor.h"
 
 namespace Steinberg::Synth {
 
@@ -36,7 +37,7 @@ tresult PLUGIN_API PlugController::setComponentState(IBStream* state)
 IPlugView* PLUGIN_API PlugController::createView(FIDString name)
 {
   if (!name || std::strcmp(name, Vst::ViewType::kEditor) != 0) return nullptr;
-  return nullptr; // no editor view yet: hosts show their generic parameter list
+  return new Vst::PlugEditor(this);
 }
 
 tresult PLUGIN_API PlugController::getMidiControllerAssignment(int32 /*busIndex*/, int16 /*channel*/,
