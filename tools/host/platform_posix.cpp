@@ -8,8 +8,10 @@ namespace VstHost {
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& path, std::string& error)
 {
-  // Local binding: two modules may export the same entry names without clashing.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Local binding: two modules may export the same entry names without clashing. The module
+  // stays mapped after dlclose: libraries it brings along (drawing, fonts) keep global state
+  // made at load time that they never free, and would lose it by being unmapped.
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     const char* reason = dlerror();
     error = reason ? reason : "the loader gave no reason";
