@@ -5,6 +5,14 @@
 #include <algorithm>
 
 namespace Steinberg {
+
+// The ids of the handler interfaces that only a view on Linux needs (the view and frame
+// interfaces' ids come with the class factory).
+namespace Linux {
+DEF_CLASS_IID (IEventHandler)
+DEF_CLASS_IID (ITimerHandler)
+} // namespace Linux
+
 namespace Vst {
 
 // What the host calls: forwards to one toolkit handler or timer until it is detached.
@@ -93,6 +101,8 @@ RunLoop::RunLoop (Linux::IRunLoop* hostRunLoop) : host (hostRunLoop)
 RunLoop::~RunLoop () noexcept
 {
 	unregisterAll ();
+	for (auto handler : retired)
+		handler->release ();
 	if (host)
 		host->release ();
 }
@@ -196,7 +206,7 @@ void RunLoop::sweep ()
 				else
 					host->unregisterEventHandler (handler);
 			}
-			handler->release ();
+			retired.push_back (handler);
 		}
 		for (auto handler : added)
 		{

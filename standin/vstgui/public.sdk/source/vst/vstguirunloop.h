@@ -11,7 +11,9 @@ namespace Vst {
 
 // Each toolkit handler and timer gets a host-side handler object. Handlers and timers may be
 // registered and unregistered from inside any callback: while the host is calling into us,
-// changes are only marked, and the host is told after the callback has returned to us.
+// changes are only marked (a removed one is never called again), and the host is told once the
+// callback is over. Host-side objects live as long as the run loop, so a host that still holds
+// one from its current round of calls can call it safely: it does nothing.
 class RunLoop final : public VSTGUI::X11::IRunLoop, public VSTGUI::NonAtomicReferenceCounted
 {
 public:
@@ -40,6 +42,7 @@ private:
 
 	Linux::IRunLoop* host;
 	std::vector<HostHandler*> handlers;
+	std::vector<HostHandler*> retired; // unregistered, released with the run loop
 	int dispatchDepth {0};
 	bool sweeping {false};
 };

@@ -221,3 +221,15 @@ SharedPointer<IPlatformFont> IPlatformFont::create (const UTF8String& name, cons
 }
 
 } // namespace VSTGUI
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig loses a few bytes once while parsing its configuration; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions ()
+{
+	return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options ()
+{
+	return "print_suppressions=0";
+}
+#endif
