@@ -1,28 +1,76 @@
-// Rendering speed of the engine, in seconds of audio per second of CPU time.
+// Rendering speed of the engine, in seconds of audio per second of CPU time, for the shipped
+// engine and the reference transcription side by side, and the memory each instance holds.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "oracle/synthengine.h"
 #include "synthengine.h"
+
+// Every heap block carries its size in front, so that live bytes can be counted. (The compiler
+// cannot see that these blocks come from malloc, hence the pragma.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+size_t liveBytes = 0;
+constexpr size_t header = alignof(std::max_align_t);
+} // namespace
+
+void* operator new(size_t size)
+{
+  auto* block = static_cast<unsigned char*>(std::malloc(size + header));
+  if (!block) throw std::bad_alloc();
+  *reinterpret_cast<size_t*>(block) = size;
+  liveBytes += size;
+  return block + header;
+}
+
+void operator delete(void* pointer) noexcept
+{
+  if (!pointer) return;
+  auto* block = static_cast<unsigned char*>(pointer) - header;
+  liveBytes -= *reinterpret_cast<size_t*>(block);
+  std::free(block);
+}
+
+void operator delete(void* pointer, size_t) noexcept { operator delete(pointer); }
 
 namespace {
 
-using Steinberg::Synth::SynthEngine;
 using ID = Steinberg::Synth::ParameterId::ID;
+using Patch = std::vector<std::pair<ID, double>>;
 
-constexpr double sampleRate = 48000;
 constexpr size_t blockSize = 512;
-constexpr double secondsPerIteration = 10;
+constexpr double secondsPerIteration = 5;
+constexpr int repetitions = 5;
 
-// Renders 10 s per iteration like a host would, with a new note every second.
-void renderNotesEverySecond(benchmark::State& state,
-                            const std::vector<std::pair<ID, double>>& parameters, bool input)
+const Patch defaultPatch{};
+
+// Every stage runs all the time: networks and saturation on, a stick that rings for 4 s, the
+// longest smoothing (so every delay time glides), and audio at both inputs.
+const Patch heaviestPatch{{ID::fdn, 1.0},       {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
+                          {ID::stickDecay, 1.0}, {ID::smoothness, 1.0}};
+
+template <typename Engine> std::unique_ptr<Engine> makeEngine(const Patch& patch, double sampleRate)
 {
-  auto engine = std::make_unique<SynthEngine>();
-  for (const auto& [id, value] : parameters) engine->param.values[id]->setNormalizedValue(value);
+  auto engine = std::make_unique<Engine>();
+  for (const auto& [id, value] : patch) engine->param.values[id]->setNormalizedValue(value);
   engine->setup(sampleRate);
+  return engine;
+}
+
+// Renders 5 s per iteration like a host would, with a new note every second.
+template <typename Engine>
+void renderNotesEverySecond(benchmark::State& state, const Patch& patch, double sampleRate)
+{
+  auto engine = makeEngine<Engine>(patch, sampleRate);
+  const bool input = &patch == &heaviestPatch;
 
   std::vector<float> in0(blockSize), in1(blockSize), out0(blockSize), out1(blockSize);
   for (size_t i = 0; i < blockSize; ++i) {
@@ -54,18 +102,93 @@ void renderNotesEverySecond(benchmark::State& state,
     = benchmark::Counter(audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void DefaultPatch(benchmark::State& state) { renderNotesEverySecond(state, {}, false); }
-
-// Every stage runs all the time: networks and saturation on, and a stick that rings for 4 s.
-void HeaviestCase(benchmark::State& state)
+// Bytes an instance holds after setup at the sample rate.
+template <typename Engine> size_t bytesPerInstance(double sampleRate)
 {
-  renderNotesEverySecond(state,
-                         {{ID::fdn, 1.0}, {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
-                          {ID::stickDecay, 1.0}, {ID::smoothness, 1.0}},
-                         true);
+  const size_t before = liveBytes;
+  auto engine = makeEngine<Engine>(defaultPatch, sampleRate);
+  return liveBytes - before;
 }
 
-BENCHMARK(DefaultPatch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(HeaviestCase)->Unit(benchmark::kMillisecond)->Iterations(3);
+struct Case {
+  const char* patchName;
+  const Patch* patch;
+  double sampleRate;
+};
+
+const Case cases[] = {
+  {"default", &defaultPatch, 48000},
+  {"heaviest", &heaviestPatch, 48000},
+  {"default", &defaultPatch, 96000},
+  {"heaviest", &heaviestPatch, 96000},
+};
+
+std::string caseName(const char* engine, const Case& c)
+{
+  return std::string(engine) + "/" + c.patchName + "/" + std::to_string(int(c.sampleRate));
+}
+
+// Prints the usual per-run lines, then the medians side by side with their ratio.
+class SideBySideReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      const auto counter = run.counters.find("audio_s_per_cpu_s");
+      if (counter != run.counters.end()) medians[run.run_name.function_name] = counter->second.value;
+    }
+  }
+
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    std::printf("\nSeconds of audio per CPU second, block %zu, median of %d runs\n", blockSize,
+                repetitions);
+    std::printf("%-10s %8s %10s %10s %8s\n", "patch", "rate", "oracle", "shipped", "ratio");
+    for (const auto& c : cases) {
+      const double oracle = medians[caseName("oracle", c)];
+      const double shipped = medians[caseName("shipped", c)];
+      std::printf("%-10s %8d %10.2f %10.2f %7.2fx\n", c.patchName, int(c.sampleRate), oracle,
+                  shipped, oracle > 0 ? shipped / oracle : 0.0);
+    }
+    std::printf("\nMemory per instance after setup (bytes)\n");
+    std::printf("%8s %12s %12s\n", "rate", "oracle", "shipped");
+    for (double rate : {48000.0, 96000.0})
+      std::printf("%8d %12zu %12zu\n", int(rate), bytesPerInstance<Oracle::SynthEngine>(rate),
+                  bytesPerInstance<Steinberg::Synth::SynthEngine>(rate));
+  }
+
+private:
+  std::map<std::string, double> medians;
+};
+
+template <typename Engine> void registerEngine(const char* name)
+{
+  for (const auto& c : cases) {
+    benchmark::RegisterBenchmark(caseName(name, c).c_str(),
+                                 [c](benchmark::State& state) {
+                                   renderNotesEverySecond<Engine>(state, *c.patch, c.sampleRate);
+                                 })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true)
+      ->MeasureProcessCPUTime();
+  }
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerEngine<Oracle::SynthEngine>("oracle");
+  registerEngine<Steinberg::Synth::SynthEngine>("shipped");
+  SideBySideReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+#include "lanes.h"
 
 namespace SomeDSP {
 
@@ -17,6 +20,9 @@ public:
     reset();
   }
 
+  // Number of stored points of a line with a capacity of maxTime seconds at rate points per second.
+  static size_t capacityFor(float rate, float maxTime) { return capacityFor(rate * maxTime); }
+
   // Sets the delay in seconds; beyond the capacity it holds the capacity, negative or NaN give 0.
   void setTime(float seconds)
   {
@@ -26,7 +32,8 @@ public:
     if (!(s > 0.0f)) s = 0.0f;
     const auto whole = uint64_t(s);
     fraction = s - float(whole);
-    readIndex = (writeIndex + buffer.size() - whole) % buffer.size();
+    const uint64_t back = writeIndex + buffer.size() - whole; // below twice the size
+    readIndex = back >= buffer.size() ? back - buffer.size() : back;
   }
 
   // Writes one input sample and returns the delayed sample.
@@ -73,6 +80,93 @@ private:
   float previous = 0;   // last input
   uint64_t writeIndex = 0;
   uint64_t readIndex = 0;
+  std::vector<float> buffer;
+};
+
+} // namespace SomeDSP
+
+namespace SomeDSP {
+
+// n delay lines of one capacity that always advance together: they share one write position, and
+// their points are stored line after line. Each line behaves exactly like a Delay whose setTime
+// is called before every process. Positions are 32-bit so that they vectorise with the times
+// (exact for lines below 2^30 points, gigabytes each).
+template <size_t n> class DelayLines {
+  static_assert(n % Lanes::width == 0);
+
+public:
+  // The two points one sample writes.
+  struct Points {
+    int32_t first;
+    int32_t second;
+  };
+
+  // sampleRate in Hz; maxTime in seconds is the capacity of every line.
+  DelayLines(double sampleRate, float maxTime)
+    : rate(float(sampleRate + sampleRate))
+    , size(int32_t(Delay::capacityFor(rate, maxTime)))
+    , longest(float(size - 1))
+    , buffer(n * size_t(size), 0.0f)
+  {
+  }
+
+  // Read position and fraction of every line for a delay of seconds[i] (Delay::setTime, lane by
+  // lane).
+  void locate(const float* seconds, int32_t* older, float* fraction) const
+  {
+    using namespace Lanes;
+    for (size_t i = 0; i < n; i += width) {
+      const Float4 points = load(&seconds[i]) * splat(rate);
+      const Float4 capped = select(lessThan(splat(longest), points), splat(longest), points);
+      const Float4 s = zeroUnless(greaterThan(capped, splat(0.0f)), capped); // NaN too
+      const Int4 whole = truncate(s);
+      store(&fraction[i], s - toFloat(whole));
+      store(&older[i], wrapBelow(splat(writeIndex + size) - whole, splat(size)));
+    }
+  }
+
+  // Where this sample's midpoint and input go.
+  Points points() const { return {writeIndex, wrap(writeIndex + 1)}; }
+
+  // Writes input x into line i: the midpoint towards its previous input, then x itself.
+  void write(size_t i, Points at, float x)
+  {
+    float* line = &buffer[i * size_t(size)];
+    line[at.first] = x - (x - previous[i]) * 0.5f;
+    line[at.second] = x;
+    previous[i] = x;
+  }
+
+  // Output of line i for a position from locate, after this sample's write.
+  float read(size_t i, int32_t older, float fraction) const
+  {
+    const float* line = &buffer[i * size_t(size)];
+    const float o = line[older];
+    const float r = line[wrap(older + 1)];
+    return r - (r - o) * fraction;
+  }
+
+  // Moves the shared write position past the sample written.
+  void advance() { writeIndex = wrap(points().second + 1); }
+
+  // Silences every line; the write position stays.
+  void reset()
+  {
+    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    std::fill(std::begin(previous), std::end(previous), 0.0f);
+  }
+
+  // Number of stored points of each line.
+  size_t lineSize() const { return size_t(size); }
+
+private:
+  int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
+
+  float rate;    // stored points per second
+  int32_t size;  // points per line
+  float longest; // longest delay, points
+  int32_t writeIndex = 0;
+  float previous[n]{}; // last input of each line
   std::vector<float> buffer;
 };
 

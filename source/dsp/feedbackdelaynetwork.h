@@ -1,10 +1,8 @@
 // Twelve delay lines whose outputs feed back into their inputs through a 12 x 12 matrix.
 #pragma once
 
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "delay.h"
 #include "lcg32.h"
@@ -12,50 +10,66 @@
 
 namespace SomeDSP {
 
+// The lines are independent lanes within a sample (the only coupling is the feedback, formed
+// before them), so each step runs over all 12 lines at once; per line the arithmetic is exactly
+// that of one Delay with its own time smoother.
 class FeedbackDelayNetwork {
 public:
   static constexpr size_t lineCount = 12;
 
   // sampleRate in Hz; maxTime in seconds is the capacity of every line.
   FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime)
+    : context(&context), lines(double(sampleRate), maxTime)
   {
-    lines.reserve(lineCount);
-    lineTime.reserve(lineCount);
-    for (size_t i = 0; i < lineCount; ++i) {
-      lines.emplace_back(double(sampleRate), maxTime, maxTime);
-      lineTime.emplace_back(context, 1.0f);
-    }
+    for (size_t i = 0; i < lineCount; ++i) lineTime.reset(i, 1.0f);
     reset();
   }
 
   // Feeds one sample in and returns the sum of the 12 line outputs.
   float process(float x)
   {
-    for (size_t i = 0; i < lineCount; ++i) {
-      const float* row = &matrix[i * lineCount];
-      float sum = 0.0f;
-      for (size_t j = 0; j < lineCount; ++j) sum += row[j] * lineOutput[j];
-      feedback[i] = sum;
+    // Row i accumulates over the columns j in order, from 0; all rows advance together.
+    using namespace Lanes;
+    Float4 sum0 = splat(0.0f), sum1 = sum0, sum2 = sum0;
+    for (size_t j = 0; j < lineCount; ++j) {
+      const float* column = &weights[j * lineCount];
+      const Float4 out = splat(lineOutput[j]);
+      sum0 = sum0 + load(&column[0]) * out;
+      sum1 = sum1 + load(&column[4]) * out;
+      sum2 = sum2 + load(&column[8]) * out;
     }
+    float feedback[lineCount];
+    store(&feedback[0], sum0);
+    store(&feedback[4], sum1);
+    store(&feedback[8], sum2);
+
+    lineTime.process();
+    int32_t older[lineCount];
+    float fraction[lineCount];
+    lines.locate(lineTime.value, older, fraction);
+
+    float input[lineCount];
+    for (size_t i = 0; i < lineCount; i += width)
+      store(&input[i], (splat(x) + load(&feedback[i])) * load(&inputGain[i]));
+    const auto at = lines.points();
+    for (size_t i = 0; i < lineCount; ++i) lines.write(i, at, input[i]);
+    lines.advance();
+    for (size_t i = 0; i < lineCount; ++i) lineOutput[i] = lines.read(i, older[i], fraction[i]);
 
     float output = 0.0f;
-    for (size_t i = 0; i < lineCount; ++i) {
-      lines[i].setTime(lineTime[i].process());
-      lineOutput[i] = lines[i].process((x + feedback[i]) * inputGain[i]);
-      output += lineOutput[i];
-    }
+    for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];
     return output;
   }
 
   // Silences the lines and restores the identity matrix and unit gains; line times keep gliding.
   void reset()
   {
-    for (auto& line : lines) line.reset();
-    inputGain.fill(1.0f);
-    feedback.fill(0.0f);
-    lineOutput.fill(0.0f);
-    matrix.fill(0.0f);
-    for (size_t i = 0; i < lineCount; ++i) matrix[i * lineCount + i] = 1.0f;
+    lines.reset();
+    for (size_t i = 0; i < lineCount; ++i) {
+      inputGain[i] = 1.0f;
+      lineOutput[i] = 0.0f;
+      for (size_t j = 0; j < lineCount; ++j) setWeight(i, j, i == j ? 1.0f : 0.0f);
+    }
   }
 
   // Draws matrix, gains and line times (seconds, up to fdnTime scaled by k) for network k of 8.
@@ -67,8 +81,8 @@ public:
     for (size_t i = 0; i < lineCount; ++i) {
       for (size_t j = 0; j < lineCount; ++j) {
         const uint32_t u = rng.next();
-        matrix[i * lineCount + j] = i == j ? (1.0f - g) - (unitDraw(u) - g) * 0.5f
-                                           : scaledDraw(u, minusTwoToMinus33);
+        setWeight(i, j, i == j ? (1.0f - g) - (unitDraw(u) - g) * 0.5f
+                               : scaledDraw(u, minusTwoToMinus33));
       }
 
       const bool negative = unitDraw(rng.next()) >= 0.5f;
@@ -77,34 +91,33 @@ public:
       inputGain[i] = scaledDraw(rng.next(), scale) + offset;
 
       const double fraction = double(unitDraw(rng.next()) * timeSpread);
-      lineTime[i].push(float(fdnTime * fraction));
+      lineTime.push(*context, i, float(fdnTime * fraction));
     }
   }
 
   // Pushes every line time again with its current target, for the new block length.
-  void repushTimes()
-  {
-    for (auto& time : lineTime) time.repush();
-  }
+  void repushTimes() { lineTime.repush(*context); }
 
   // Weight of line column's output in line row's feedback.
-  float weight(size_t row, size_t column) const { return matrix[row * lineCount + column]; }
+  float weight(size_t row, size_t column) const { return weights[column * lineCount + row]; }
   // Gain applied to line i's input.
   float lineGain(size_t i) const { return inputGain[i]; }
   // Delay time line i glides towards, seconds.
-  float lineTimeTarget(size_t i) const { return lineTime[i].getTarget(); }
+  float lineTimeTarget(size_t i) const { return lineTime.target[i]; }
 
 private:
   static constexpr float minusTwoToMinus33 = -0x1p-33f;
   static constexpr float sixtieth = 0.016666668f;      // 1/60 rounded to single precision
   static constexpr float gainScale = 3.8805108e-11f;   // 2^-32 / 6 rounded to single precision
 
-  std::vector<Delay> lines;
-  std::vector<LinearSmoother> lineTime; // seconds
-  std::array<float, lineCount> inputGain{};
-  std::array<float, lineCount> feedback{};
-  std::array<float, lineCount> lineOutput{};
-  std::array<float, lineCount * lineCount> matrix{}; // row-major: row i weighs line i's feedback
+  void setWeight(size_t row, size_t column, float w) { weights[column * lineCount + row] = w; }
+
+  const SmoothingContext* context;
+  DelayLines<lineCount> lines;
+  SmootherLanes<lineCount> lineTime; // seconds
+  float inputGain[lineCount];
+  float lineOutput[lineCount];
+  float weights[lineCount * lineCount]; // column-major, so that the rows advance together
 };
 
 } // namespace SomeDSP

@@ -1,7 +1,9 @@
 // Linear glide of a control value towards a target, timed by the engine's shared context.
 #pragma once
 
-#include <cmath>
+#include <cstddef>
+
+#include "lanes.h"
 
 namespace SomeDSP {
 
@@ -11,6 +13,30 @@ struct SmoothingContext {
   float timeInSamples = 0.0f;    // smoothing time, samples
   float bufferSize = 44100.0f;   // length of the block being rendered, samples
 };
+
+// Smallest float whose double value reaches 1e-5: comparing a float distance with it is the same
+// as comparing the distance in double with 1e-5, and it works lane by lane.
+constexpr float snapDistance = 1.00000007e-05f;
+
+// One glide step (value + step, snapping to target within the snap distance); no step while value
+// equals target or either is NaN. Branch-free, so that lanes of smoothers vectorise.
+inline float glide(float value, float target, float step)
+{
+  const float moved = value + step;
+  const float snapped = __builtin_fabsf(moved - target) >= snapDistance ? moved : target;
+  const bool still = value == target || __builtin_isnan(value) || __builtin_isnan(target);
+  return still ? value : snapped;
+}
+
+// New step for a target, or a jump to it when the smoothing time is shorter than the block.
+inline void aim(const SmoothingContext& context, float& value, float& target, float& step, float t)
+{
+  target = t;
+  if (context.timeInSamples >= context.bufferSize)
+    step = (target - value) / context.timeInSamples;
+  else
+    value = target; // the old step stays; it is unused while value equals target
+}
 
 class LinearSmoother {
 public:
@@ -28,14 +54,7 @@ public:
   }
 
   // Aims at t; a smoothing time shorter than the block jumps there at once.
-  void push(float t)
-  {
-    target = t;
-    if (context->timeInSamples >= context->bufferSize)
-      step = (target - value) / context->timeInSamples;
-    else
-      value = target; // the old step stays; it is unused while value equals target
-  }
+  void push(float t) { aim(*context, value, target, step, t); }
 
   // Pushes the current target again, re-deriving the step for the current block length.
   void repush() { push(target); }
@@ -43,10 +62,7 @@ public:
   // Advances one sample and returns the new value.
   float process()
   {
-    if (value == target || std::isnan(value) || std::isnan(target)) return value;
-    value += step;
-    const float distance = std::fabs(value - target);
-    if (!(double(distance) >= snapDistance)) value = target; // NaN snaps too
+    value = glide(value, target, step);
     return value;
   }
 
@@ -56,12 +72,60 @@ public:
   float getTarget() const { return target; }
 
 private:
-  static constexpr double snapDistance = 1e-5;
-
   const SmoothingContext* context;
   float value;
   float target;
   float step = 0.0f;
+};
+
+} // namespace SomeDSP
+
+namespace SomeDSP {
+
+// glide on four lanes at once.
+inline Lanes::Float4 glide(Lanes::Float4 value, Lanes::Float4 target, Lanes::Float4 step)
+{
+  using namespace Lanes;
+  const Float4 moved = value + step;
+  const Float4 snapped = select(atLeast(magnitude(moved - target), splat(snapDistance)), moved, target);
+  const Float4 still = equal(value, target) | eitherNaN(value, target);
+  return select(still, value, snapped);
+}
+
+// n smoothers side by side (n a multiple of the lane width), so that their steps vectorise.
+template <size_t n> struct SmootherLanes {
+  static_assert(n % Lanes::width == 0);
+
+  float value[n];
+  float target[n];
+  float step[n];
+
+  // Jumps lane i to v and stops it gliding.
+  void reset(size_t i, float v)
+  {
+    value[i] = v;
+    target[i] = v;
+    step[i] = 0.0f;
+  }
+
+  // Aims lane i at t, like LinearSmoother::push.
+  void push(const SmoothingContext& context, size_t i, float t)
+  {
+    aim(context, value[i], target[i], step[i], t);
+  }
+
+  // Pushes every lane again with its current target, lanes in order.
+  void repush(const SmoothingContext& context)
+  {
+    for (size_t i = 0; i < n; ++i) aim(context, value[i], target[i], step[i], target[i]);
+  }
+
+  // Advances every lane one sample.
+  void process()
+  {
+    for (size_t i = 0; i < n; i += Lanes::width)
+      Lanes::store(&value[i], glide(Lanes::load(&value[i]), Lanes::load(&target[i]), Lanes::load(&step[i])));
+  }
 };
 
 } // namespace SomeDSP

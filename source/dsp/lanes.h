@@ -1,0 +1,125 @@
+// Four single-precision lanes, for the engine's independent control and delay lanes. Each
+// operation is exactly the scalar operation applied lane by lane (no fused multiply-add, no
+// reciprocal estimates), so lane code gives the bits of the scalar code it replaces. SSE2, which
+// every x86-64 processor has; elsewhere a plain fallback.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace SomeDSP::Lanes {
+
+constexpr size_t width = 4;
+
+#if defined(__SSE2__)
+
+struct Float4 {
+  __m128 v;
+};
+struct Int4 {
+  __m128i v;
+};
+
+inline Float4 load(const float* p) { return {_mm_loadu_ps(p)}; }
+inline void store(float* p, Float4 a) { _mm_storeu_ps(p, a.v); }
+inline Float4 splat(float x) { return {_mm_set1_ps(x)}; }
+inline Float4 operator+(Float4 a, Float4 b) { return {_mm_add_ps(a.v, b.v)}; }
+inline Float4 operator-(Float4 a, Float4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+inline Float4 operator*(Float4 a, Float4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+
+// Comparisons give masks: all bits set where true; NaN compares false (unordered: true).
+inline Float4 lessThan(Float4 a, Float4 b) { return {_mm_cmplt_ps(a.v, b.v)}; }
+inline Float4 greaterThan(Float4 a, Float4 b) { return {_mm_cmpgt_ps(a.v, b.v)}; }
+inline Float4 atLeast(Float4 a, Float4 b) { return {_mm_cmpge_ps(a.v, b.v)}; }
+inline Float4 equal(Float4 a, Float4 b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
+inline Float4 eitherNaN(Float4 a, Float4 b) { return {_mm_cmpunord_ps(a.v, b.v)}; }
+inline Float4 operator|(Float4 a, Float4 b) { return {_mm_or_ps(a.v, b.v)}; }
+inline Float4 select(Float4 mask, Float4 a, Float4 b)
+{
+  return {_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v))};
+}
+inline Float4 zeroUnless(Float4 mask, Float4 a) { return {_mm_and_ps(mask.v, a.v)}; }
+inline Float4 magnitude(Float4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
+
+inline Int4 loadInt(const int32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
+inline void store(int32_t* p, Int4 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
+inline Int4 splat(int32_t x) { return {_mm_set1_epi32(x)}; }
+inline Int4 operator+(Int4 a, Int4 b) { return {_mm_add_epi32(a.v, b.v)}; }
+inline Int4 operator-(Int4 a, Int4 b) { return {_mm_sub_epi32(a.v, b.v)}; }
+// a - b where a >= b, else a (b > 0): brings [0, 2b) into [0, b).
+inline Int4 wrapBelow(Int4 a, Int4 b)
+{
+  const __m128i below = _mm_cmpgt_epi32(b.v, a.v);
+  return {_mm_sub_epi32(a.v, _mm_andnot_si128(below, b.v))};
+}
+// Truncation towards zero (exact below 2^31) and back.
+inline Int4 truncate(Float4 a) { return {_mm_cvttps_epi32(a.v)}; }
+inline Float4 toFloat(Int4 a) { return {_mm_cvtepi32_ps(a.v)}; }
+
+#else
+
+struct Float4 {
+  float v[width];
+};
+struct Int4 {
+  int32_t v[width];
+};
+
+template <typename T, typename F> inline T each(F f)
+{
+  T r;
+  for (size_t i = 0; i < width; ++i) r.v[i] = f(i);
+  return r;
+}
+
+inline Float4 load(const float* p) { return each<Float4>([&](size_t i) { return p[i]; }); }
+inline void store(float* p, Float4 a)
+{
+  for (size_t i = 0; i < width; ++i) p[i] = a.v[i];
+}
+inline Float4 splat(float x) { return each<Float4>([&](size_t) { return x; }); }
+inline Float4 operator+(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return a.v[i] + b.v[i]; }); }
+inline Float4 operator-(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return a.v[i] - b.v[i]; }); }
+inline Float4 operator*(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return a.v[i] * b.v[i]; }); }
+
+// Masks hold 1 where true, 0 where false.
+inline Float4 lessThan(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return float(a.v[i] < b.v[i]); }); }
+inline Float4 greaterThan(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return float(a.v[i] > b.v[i]); }); }
+inline Float4 atLeast(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return float(a.v[i] >= b.v[i]); }); }
+inline Float4 equal(Float4 a, Float4 b) { return each<Float4>([&](size_t i) { return float(a.v[i] == b.v[i]); }); }
+inline Float4 eitherNaN(Float4 a, Float4 b)
+{
+  return each<Float4>([&](size_t i) { return float(a.v[i] != a.v[i] || b.v[i] != b.v[i]); });
+}
+inline Float4 operator|(Float4 a, Float4 b)
+{
+  return each<Float4>([&](size_t i) { return float(a.v[i] != 0.0f || b.v[i] != 0.0f); });
+}
+inline Float4 select(Float4 mask, Float4 a, Float4 b)
+{
+  return each<Float4>([&](size_t i) { return mask.v[i] != 0.0f ? a.v[i] : b.v[i]; });
+}
+inline Float4 zeroUnless(Float4 mask, Float4 a) { return select(mask, a, splat(0.0f)); }
+inline Float4 magnitude(Float4 a) { return each<Float4>([&](size_t i) { return __builtin_fabsf(a.v[i]); }); }
+
+inline Int4 loadInt(const int32_t* p) { return each<Int4>([&](size_t i) { return p[i]; }); }
+inline void store(int32_t* p, Int4 a)
+{
+  for (size_t i = 0; i < width; ++i) p[i] = a.v[i];
+}
+inline Int4 splat(int32_t x) { return each<Int4>([&](size_t) { return x; }); }
+inline Int4 operator+(Int4 a, Int4 b) { return each<Int4>([&](size_t i) { return a.v[i] + b.v[i]; }); }
+inline Int4 operator-(Int4 a, Int4 b) { return each<Int4>([&](size_t i) { return a.v[i] - b.v[i]; }); }
+inline Int4 wrapBelow(Int4 a, Int4 b)
+{
+  return each<Int4>([&](size_t i) { return a.v[i] >= b.v[i] ? a.v[i] - b.v[i] : a.v[i]; });
+}
+inline Int4 truncate(Float4 a) { return each<Int4>([&](size_t i) { return int32_t(a.v[i]); }); }
+inline Float4 toFloat(Int4 a) { return each<Float4>([&](size_t i) { return float(a.v[i]); }); }
+
+#endif
+
+} // namespace SomeDSP::Lanes
