@@ -137,6 +137,51 @@ public:
     previous[i] = x;
   }
 
+  // write for lines first to first + 3 at once.
+  void write(size_t first, Points at, Lanes::Float4 x)
+  {
+    using namespace Lanes;
+    const Float4 mid = x - (x - load(&previous[first])) * splat(0.5f);
+    store(&previous[first], x);
+    float* line = &buffer[first * size_t(size)];
+    const size_t stride = size_t(size);
+    if (at.second == at.first + 1) {
+      storePairs(line + at.first, line + stride + at.first, interleaveLow(mid, x));
+      storePairs(line + 2 * stride + at.first, line + 3 * stride + at.first, interleaveHigh(mid, x));
+      return;
+    }
+    for (size_t k = 0; k < width; ++k, line += stride) { // the pair wraps around the ring
+      line[at.first] = lane(mid, k);
+      line[at.second] = lane(x, k);
+    }
+  }
+
+  // read for lines first to first + 3 at once.
+  Lanes::Float4 read(size_t first, Lanes::Int4 older, Lanes::Float4 fraction) const
+  {
+    using namespace Lanes;
+    int32_t at[width];
+    store(at, older);
+    const float* line = &buffer[first * size_t(size)];
+    const size_t stride = size_t(size);
+    Float4 olderPoints, newerPoints;
+    if (!anyEqual(older, splat(size - 1))) {
+      const Float4 low = loadPairs(line + at[0], line + stride + at[1]);
+      const Float4 high = loadPairs(line + 2 * stride + at[2], line + 3 * stride + at[3]);
+      olderPoints = evenLanes(low, high);
+      newerPoints = oddLanes(low, high);
+    } else { // some pair wraps around the ring
+      float o[width], r[width];
+      for (size_t k = 0; k < width; ++k, line += stride) {
+        o[k] = line[at[k]];
+        r[k] = line[wrap(at[k] + 1)];
+      }
+      olderPoints = load(o);
+      newerPoints = load(r);
+    }
+    return newerPoints - (newerPoints - olderPoints) * fraction;
+  }
+
   // Output of line i for a position from locate, after this sample's write.
   float read(size_t i, int32_t older, float fraction) const
   {

@@ -48,13 +48,12 @@ public:
     float fraction[lineCount];
     lines.locate(lineTime.value, older, fraction);
 
-    float input[lineCount];
-    for (size_t i = 0; i < lineCount; i += width)
-      store(&input[i], (splat(x) + load(&feedback[i])) * load(&inputGain[i]));
     const auto at = lines.points();
-    for (size_t i = 0; i < lineCount; ++i) lines.write(i, at, input[i]);
+    for (size_t i = 0; i < lineCount; i += width)
+      lines.write(i, at, (splat(x) + load(&feedback[i])) * load(&inputGain[i]));
     lines.advance();
-    for (size_t i = 0; i < lineCount; ++i) lineOutput[i] = lines.read(i, older[i], fraction[i]);
+    for (size_t i = 0; i < lineCount; i += width)
+      store(&lineOutput[i], lines.read(i, loadInt(&older[i]), load(&fraction[i])));
 
     float output = 0.0f;
     for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];

@@ -59,6 +59,33 @@ inline Int4 wrapBelow(Int4 a, Int4 b)
 inline Int4 truncate(Float4 a) { return {_mm_cvttps_epi32(a.v)}; }
 inline Float4 toFloat(Int4 a) { return {_mm_cvtepi32_ps(a.v)}; }
 
+// [a0, b0, a1, b1] and [a2, b2, a3, b3].
+inline Float4 interleaveLow(Float4 a, Float4 b) { return {_mm_unpacklo_ps(a.v, b.v)}; }
+inline Float4 interleaveHigh(Float4 a, Float4 b) { return {_mm_unpackhi_ps(a.v, b.v)}; }
+// [a0, a2, b0, b2] and [a1, a3, b1, b3].
+inline Float4 evenLanes(Float4 a, Float4 b) { return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
+inline Float4 oddLanes(Float4 a, Float4 b) { return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+// Two adjacent points from p, then two from q.
+inline Float4 loadPairs(const float* p, const float* q)
+{
+  const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+  return {_mm_loadh_pi(low, reinterpret_cast<const __m64*>(q))};
+}
+// Lanes 0 and 1 to p, lanes 2 and 3 to q.
+inline void storePairs(float* p, float* q, Float4 a)
+{
+  _mm_storel_pi(reinterpret_cast<__m64*>(p), a.v);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(q), a.v);
+}
+// Whether any lane of a equals the same lane of b.
+inline bool anyEqual(Int4 a, Int4 b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a.v, b.v)) != 0; }
+inline float lane(Float4 a, size_t i)
+{
+  float v[width];
+  store(v, a);
+  return v[i];
+}
+
 #else
 
 struct Float4 {
@@ -119,6 +146,26 @@ inline Int4 wrapBelow(Int4 a, Int4 b)
 }
 inline Int4 truncate(Float4 a) { return each<Int4>([&](size_t i) { return int32_t(a.v[i]); }); }
 inline Float4 toFloat(Int4 a) { return each<Float4>([&](size_t i) { return float(a.v[i]); }); }
+
+inline Float4 interleaveLow(Float4 a, Float4 b) { return {{a.v[0], b.v[0], a.v[1], b.v[1]}}; }
+inline Float4 interleaveHigh(Float4 a, Float4 b) { return {{a.v[2], b.v[2], a.v[3], b.v[3]}}; }
+inline Float4 evenLanes(Float4 a, Float4 b) { return {{a.v[0], a.v[2], b.v[0], b.v[2]}}; }
+inline Float4 oddLanes(Float4 a, Float4 b) { return {{a.v[1], a.v[3], b.v[1], b.v[3]}}; }
+inline Float4 loadPairs(const float* p, const float* q) { return {{p[0], p[1], q[0], q[1]}}; }
+inline void storePairs(float* p, float* q, Float4 a)
+{
+  p[0] = a.v[0];
+  p[1] = a.v[1];
+  q[0] = a.v[2];
+  q[1] = a.v[3];
+}
+inline bool anyEqual(Int4 a, Int4 b)
+{
+  for (size_t i = 0; i < width; ++i)
+    if (a.v[i] == b.v[i]) return true;
+  return false;
+}
+inline float lane(Float4 a, size_t i) { return a.v[i]; }
 
 #endif
 
