@@ -1,104 +1,108 @@
-// Schroeder allpass sections on gliding delays, and chains of eight of them.
+// Chains of eight Schroeder allpass sections on gliding delays.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "delay.h"
+#include "lanes.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
 
 namespace SomeDSP {
 
-class Allpass {
-public:
-  // sampleRate in Hz; maxTime in seconds is both the capacity and the starting delay time.
-  Allpass(const SmoothingContext& context, float sampleRate, float maxTime)
-    : delay(double(sampleRate), maxTime, maxTime), time(context, maxTime)
-  {
-  }
+// chains independent chains side by side (1, or one per lane). The sections of a chain are in
+// series, but their time smoothers and read positions are independent, so those run for all
+// sections at once before the signal passes through them in order. Per section the arithmetic is
+// exactly that of one allpass on its own Delay with its own time smoother.
+template <size_t chains> class AllpassChains {
+  static_assert(chains == 1 || chains == Lanes::width);
 
-  // Filters one sample.
-  float process(float v)
-  {
-    delay.setTime(time.process());
-    const float w = coefficient * state + v;
-    const float out = state - coefficient * w;
-    state = delay.process(w);
-    return out;
-  }
-
-  // Silences the section; coefficient and delay time stay.
-  void clear()
-  {
-    state = 0.0f;
-    delay.reset();
-  }
-
-  // Sets the allpass coefficient.
-  void setCoefficient(float c) { coefficient = c; }
-
-  // Aims the delay time at seconds; it glides there through its smoother.
-  void pushTime(float seconds) { time.push(seconds); }
-
-  // Pushes the delay time again with its current target, for the new block length.
-  void repushTime() { time.repush(); }
-
-private:
-  float coefficient = 1.0f;
-  float state = 0.0f; // delay output of the previous sample
-  Delay delay;
-  LinearSmoother time;
-};
-
-class AllpassChain {
 public:
   static constexpr size_t sectionCount = 8;
 
-  // sampleRate in Hz; maxTime in seconds for every section.
-  AllpassChain(const SmoothingContext& context, float sampleRate, float maxTime)
+  // sampleRate in Hz; maxTime in seconds is every section's capacity and starting delay time.
+  AllpassChains(const SmoothingContext& context, float sampleRate, float maxTime)
+    : context(&context), lines(double(sampleRate), maxTime)
   {
-    sections.reserve(sectionCount);
-    for (size_t j = 0; j < sectionCount; ++j) sections.emplace_back(context, sampleRate, maxTime);
+    for (size_t k = 0; k < laneCount; ++k) {
+      times.reset(k, maxTime);
+      coefficient[k] = 1.0f;
+      state[k] = 0.0f;
+    }
   }
 
-  // Filters one sample through the sections in order.
-  float process(float v)
+  // Filters one sample through every chain's sections in order; with one chain, returns its
+  // output, else chain c's output in lane c (every chain gets the same input).
+  auto process(float v)
   {
-    for (auto& section : sections) v = section.process(v);
-    return v;
+    times.process();
+    int32_t older[laneCount];
+    float fraction[laneCount];
+    lines.locate(times.value, older, fraction);
+    const auto at = lines.points();
+
+    if constexpr (chains == 1) {
+      for (size_t j = 0; j < sectionCount; ++j) {
+        const float w = coefficient[j] * state[j] + v;
+        v = state[j] - coefficient[j] * w; // the previous state
+        lines.write(j, at, w);
+        state[j] = lines.read(j, older[j], fraction[j]);
+      }
+      lines.advance();
+      return v;
+    } else {
+      using namespace Lanes;
+      Float4 x = splat(v);
+      for (size_t k = 0; k < laneCount; k += chains) {
+        const Float4 c = load(&coefficient[k]);
+        const Float4 previous = load(&state[k]);
+        const Float4 w = c * previous + x;
+        x = previous - c * w;
+        lines.write(k, at, w);
+        store(&state[k], lines.read(k, loadInt(&older[k]), load(&fraction[k])));
+      }
+      lines.advance();
+      return x;
+    }
   }
 
-  // Silences every section.
+  // Silences every section; coefficients and delay times stay.
   void clear()
   {
-    for (auto& section : sections) section.clear();
+    for (float& s : state) s = 0.0f;
+    lines.reset();
   }
 
-  // Draws each section's coefficient in [0.001, 1] and time in [t, 2t] (seconds), t growing by ratio.
-  void randomize(Lcg32& rng, float baseTime, float ratio)
+  // Draws each section's coefficient in [0.001, 1] and time in [t, 2t] (seconds) for one chain,
+  // sections in order, t growing by ratio.
+  void randomize(Lcg32& rng, float baseTime, float ratio, size_t chain = 0)
   {
     float t = baseTime;
-    for (auto& section : sections) {
+    for (size_t k = chain; k < laneCount; k += chains) {
       const uint32_t timeDraw = rng.next();
       const uint32_t coefficientDraw = rng.next();
-      section.setCoefficient(scaledDraw(coefficientDraw, coefficientScale) + minimumCoefficient);
-      section.pushTime((unitDraw(timeDraw) + 1.0f) * t);
+      coefficient[k] = scaledDraw(coefficientDraw, coefficientScale) + minimumCoefficient;
+      times.push(*context, k, (unitDraw(timeDraw) + 1.0f) * t);
       t = t * ratio;
     }
   }
 
   // Pushes every section's time again with its current target, for the new block length.
-  void repushTimes()
-  {
-    for (auto& section : sections) section.repushTime();
-  }
+  void repushTimes() { times.repush(*context); }
 
 private:
+  static constexpr size_t laneCount = sectionCount * chains; // section j of chain c: j * chains + c
   static constexpr float coefficientScale = 2.3259782e-10f; // 0.999 * 2^-32 rounded to single precision
   static constexpr float minimumCoefficient = 0.001f;
 
-  std::vector<Allpass> sections;
+  const SmoothingContext* context;
+  DelayLines<laneCount> lines;
+  SmootherLanes<laneCount> times; // seconds
+  float coefficient[laneCount];
+  float state[laneCount]; // delay output of the previous sample
 };
+
+// Allpass stage 1: one chain.
+using AllpassChain = AllpassChains<1>;
 
 } // namespace SomeDSP

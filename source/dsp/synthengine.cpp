@@ -52,11 +52,10 @@ void SynthEngine::setup(double hostSampleRate)
   fdn.reserve(fdnCount);
   for (size_t k = 0; k < fdnCount; ++k) fdn.emplace_back(smoothing, fs, fdnLineTime);
 
+  chain1.reset();
   chain1 = std::make_unique<AllpassChain>(smoothing, fs, allpassTime);
-  chain2.clear();
-  chain2.shrink_to_fit();
-  chain2.reserve(chain2Count);
-  for (size_t c = 0; c < chain2Count; ++c) chain2.emplace_back(smoothing, fs, allpassTime);
+  chain2.reset();
+  chain2 = std::make_unique<AllpassChains<chain2Count>>(smoothing, fs, allpassTime);
 
   highpass1
     = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
@@ -88,7 +87,7 @@ void SynthEngine::reset()
   chain1->clear();
   highpass1->clear();
   stage2State = 0.0f;
-  for (auto& chain : chain2) chain.clear();
+  chain2->clear();
   highpass2->clear();
   fdnOutput = 0.0f;
   for (auto& network : fdn) network.reset();
@@ -183,8 +182,8 @@ void SynthEngine::randomizeNetwork()
   chain1->randomize(rng, float(plain(ID::allpass1Time)), chain1TimeRatio);
 
   float chainTime = float(plain(ID::allpass2Time));
-  for (auto& chain : chain2) {
-    chain.randomize(rng, chainTime, 1.0f);
+  for (size_t c = 0; c < chain2Count; ++c) {
+    chain2->randomize(rng, chainTime, 1.0f, c);
     chainTime = chainTime * chain2TimeRatio;
   }
 }
@@ -207,7 +206,7 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   smoothing.bufferSize = float(length);
   for (auto& network : fdn) network.repushTimes();
   chain1->repushTimes();
-  for (auto& chain : chain2) chain.repushTimes();
+  chain2->repushTimes();
 
   const bool fdnOn = integer(ID::fdn) != 0;
   const bool saturate = integer(ID::allpass1Saturation) != 0;
@@ -247,8 +246,9 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
 
     // Allpass stage 2: four parallel chains on the same input.
     stage2State = allpass2Feedback.process() * stage2State + h1;
+    const auto chainOutputs = chain2->process(stage2State);
     float chainSum = 0.0f;
-    for (auto& chain : chain2) chainSum += chain.process(stage2State);
+    for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
     stage2State = chainSum * 0.25f;
     const double h2 = highpass2->process(double(chainSum * 0.25f));
     const float stagesSum = float(h2 * 4.0 + double(h1));

@@ -12,7 +12,7 @@
 #include "pulse.h"
 
 namespace SomeDSP {
-class AllpassChain;
+template <size_t chains> class AllpassChains;
 class DecayEnvelope;
 class Delay;
 class FeedbackDelayNetwork;
@@ -83,10 +83,10 @@ private:
   std::vector<SomeDSP::FeedbackDelayNetwork> fdn;
 
   float stage1Output = 0.0f; // fed back into stage 1
-  std::unique_ptr<SomeDSP::AllpassChain> chain1;
+  std::unique_ptr<SomeDSP::AllpassChains<1>> chain1;
   std::unique_ptr<SomeDSP::HighpassBiquad> highpass1;
   float stage2State = 0.0f; // fed back into stage 2
-  std::vector<SomeDSP::AllpassChain> chain2;
+  std::unique_ptr<SomeDSP::AllpassChains<chain2Count>> chain2; // one chain per lane
   std::unique_ptr<SomeDSP::HighpassBiquad> highpass2;
 
   std::unique_ptr<SomeDSP::Delay> tremoloDelay;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "allpass.h"
+#include "oracle/allpass.h"
 #include "highpassbiquad.h"
 #include "linearsmoother.h"
 
@@ -14,6 +15,8 @@ namespace {
 // 1024 Hz stores 2048 points per second, so these times are exact in binary.
 constexpr float sampleRate = 1024.0f;
 
+// A single section exists on its own only in the reference engine; the shipped chains are
+// checked against it through the engine's output.
 TEST(Allpass, ZeroCoefficientIsADelayOfItsTimePlusOneSample)
 {
   const struct {
@@ -26,8 +29,8 @@ TEST(Allpass, ZeroCoefficientIsADelayOfItsTimePlusOneSample)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
-    SmoothingContext context; // timeInSamples 0: the pushed time applies at once
-    Allpass allpass(context, sampleRate, 0.01f);
+    Oracle::SmoothingContext context; // timeInSamples 0: the pushed time applies at once
+    Oracle::Allpass allpass(context, sampleRate, 0.01f);
     allpass.setCoefficient(0.0f);
     allpass.pushTime(c.seconds);
     for (int t = 0; t < 30; ++t) {
@@ -39,9 +42,9 @@ TEST(Allpass, ZeroCoefficientIsADelayOfItsTimePlusOneSample)
 
 TEST(Allpass, ClearSilencesButKeepsCoefficientAndTime)
 {
-  SmoothingContext context;
-  Allpass used(context, sampleRate, 0.01f), fresh(context, sampleRate, 0.01f);
-  for (Allpass* a : {&used, &fresh}) {
+  Oracle::SmoothingContext context;
+  Oracle::Allpass used(context, sampleRate, 0.01f), fresh(context, sampleRate, 0.01f);
+  for (Oracle::Allpass* a : {&used, &fresh}) {
     a->setCoefficient(0.5f);
     a->pushTime(6.0f / 2048.0f);
   }
