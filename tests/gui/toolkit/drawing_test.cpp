@@ -68,6 +68,31 @@ TEST_F (Offscreen, AliasedModeSnapsFillsToWholePixels)
 	EXPECT_EQ (pixel (19, 16), transparent);
 }
 
+TEST_F (Offscreen, StrokedRectOfOddWidthLiesJustInsideItsEdges)
+{
+	context->setFrameColor (red);
+	context->setLineWidth (1);
+	context->drawRect (CRect (10, 10, 20, 20), kDrawStroked);
+	EXPECT_EQ (pixel (10, 10), red);
+	EXPECT_EQ (pixel (19, 15), red);
+	EXPECT_EQ (pixel (15, 19), red);
+	EXPECT_EQ (pixel (20, 15), transparent);
+	EXPECT_EQ (pixel (15, 20), transparent);
+	EXPECT_EQ (pixel (11, 11), transparent);
+}
+
+TEST_F (Offscreen, StrokedRectOfEvenWidthIsCentredOnItsEdges)
+{
+	context->setFrameColor (red);
+	context->setLineWidth (2);
+	context->drawRect (CRect (10, 10, 20, 20), kDrawStroked);
+	EXPECT_EQ (pixel (9, 15), red);
+	EXPECT_EQ (pixel (10, 15), red);
+	EXPECT_EQ (pixel (20, 15), red);
+	EXPECT_EQ (pixel (21, 15), transparent);
+	EXPECT_EQ (pixel (11, 15), transparent);
+}
+
 TEST_F (Offscreen, OddWidthLineOnAWholeCoordinateFillsOnePixelRow)
 {
 	context->setDrawMode (kAntiAliasing);

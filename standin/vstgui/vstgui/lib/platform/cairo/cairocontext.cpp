@@ -132,6 +132,20 @@ CPoint Context::alignForStroke (const CPoint& p) const
 	return getCurrentTransform ().inverse ().transform (q);
 }
 
+CPoint Context::alignRectForStroke (const CPoint& p, bool bottomRight) const
+{
+	if (!getDrawMode ().integralMode ())
+		return p;
+	CPoint q = getCurrentTransform ().transform (p);
+	if (!isOddWidth (getLineWidth ()))
+		q.makeIntegral ();
+	else if (bottomRight)
+		q (std::ceil (q.x) - 0.5, std::ceil (q.y) - 0.5);
+	else
+		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
+	return getCurrentTransform ().inverse ().transform (q);
+}
+
 CPoint Context::alignForFill (const CPoint& p) const
 {
 	if (!getDrawMode ().integralMode ())
@@ -171,8 +185,10 @@ void Context::drawPolygon (const PointList& points, const CDrawStyle drawStyle)
 	fillAndStroke (drawStyle);
 }
 
-void Context::drawRect (const CRect& rect, const CDrawStyle drawStyle)
+void Context::drawRect (const CRect& _rect, const CDrawStyle drawStyle)
 {
+	CRect rect (_rect);
+	rect.normalize ();
 	DrawBlock block (*this);
 	if (!block)
 		return;
@@ -187,7 +203,7 @@ void Context::drawRect (const CRect& rect, const CDrawStyle drawStyle)
 	}
 	if (drawStyle != kDrawFilled)
 	{
-		trace (alignForStroke (rect.getTopLeft ()), alignForStroke (rect.getBottomRight ()));
+		trace (alignRectForStroke (rect.getTopLeft (), false), alignRectForStroke (rect.getBottomRight (), true));
 		setupStroke ();
 		cairo_stroke (cr);
 	}

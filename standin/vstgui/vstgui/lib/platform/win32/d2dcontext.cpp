@@ -66,19 +66,23 @@ public:
 			lineTo (from);
 		else
 			moveTo (from);
-		// Direct2D arcs are ambiguous from a half turn on: quarter turns at most.
+		// Cubic Bézier curves of a quarter turn at most, as cairo draws arcs: every Direct2D
+		// implementation draws curves, not all of them draw arc segments.
 		const double sweep = endAngle - startAngle;
 		const int pieces = static_cast<int> (std::ceil (std::fabs (sweep) / 90.));
-		const D2D1_SIZE_F radii = D2D1::SizeF (static_cast<float> (rect.getWidth () / 2.),
-		                                       static_cast<float> (rect.getHeight () / 2.));
-		for (int i = 1; i <= pieces; ++i)
+		const CPoint center = rect.getCenter ();
+		const double rx = rect.getWidth () / 2.;
+		const double ry = rect.getHeight () / 2.;
+		for (int i = 0; i < pieces; ++i)
 		{
-			const CPoint to = pointOnEllipse (rect, startAngle + sweep * i / pieces);
-			sink->AddArc (D2D1::ArcSegment (toD2D (to), radii, 0.f,
-			                                clockwise ? D2D1_SWEEP_DIRECTION_CLOCKWISE
-			                                          : D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE,
-			                                D2D1_ARC_SIZE_SMALL));
-			current = to;
+			const double a0 = (startAngle + sweep * i / pieces) * degreesToRadians;
+			const double a1 = (startAngle + sweep * (i + 1) / pieces) * degreesToRadians;
+			const double k = 4. / 3. * std::tan ((a1 - a0) / 4.);
+			const CPoint p0 (center.x + rx * std::cos (a0), center.y + ry * std::sin (a0));
+			const CPoint p3 (center.x + rx * std::cos (a1), center.y + ry * std::sin (a1));
+			const CPoint p1 (p0.x - k * rx * std::sin (a0), p0.y + k * ry * std::cos (a0));
+			const CPoint p2 (p3.x + k * rx * std::sin (a1), p3.y - k * ry * std::cos (a1));
+			curveTo (p1, p2, p3);
 		}
 	}
 	// Forgets the current point: the next element starts a subpath of its own.
