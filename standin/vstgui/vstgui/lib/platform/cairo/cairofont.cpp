@@ -223,10 +223,12 @@ SharedPointer<IPlatformFont> IPlatformFont::create (const UTF8String& name, cons
 } // namespace VSTGUI
 
 #if defined(__SANITIZE_ADDRESS__)
-// Fontconfig loses a few bytes once while parsing its configuration; that is not ours to report.
+// Fontconfig loses a few bytes once while parsing its configuration, and cairo 1.16 loses 32
+// bytes each time an image that changed is painted onto a window; that is not ours to report.
 extern "C" const char* __lsan_default_suppressions ()
 {
-	return "leak:libfontconfig.so\n";
+	return "leak:libfontconfig.so\n"
+	       "leak:libcairo.so\n";
 }
 extern "C" const char* __lsan_default_options ()
 {
