@@ -26,7 +26,9 @@ mkdir -p "$demo"
 # A small sample pack: the same strike for eight seeds, one file each.
 "$render" -o "$demo/seeds" --length 3 --seeds 1-8
 
-# Editor pictures go here.
+# The editor window as it opens, and with its credits shown.
+"$build/zorvalith-editor-png" -o "$demo/editor.png"
+"$build/zorvalith-editor-png" --credits -o "$demo/editor-credits.png"
 
 echo "demo sounds in $demo/:"
 for file in "$demo"/*.wav "$demo"/seeds/*.wav; do
