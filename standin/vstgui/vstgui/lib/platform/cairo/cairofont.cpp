@@ -90,13 +90,11 @@ bool Font::addFace (FcPattern* pattern)
 	FcPattern* facePattern = FcPatternCreate ();
 	FcPatternAddString (facePattern, FC_FILE, file);
 	FcPatternAddInteger (facePattern, FC_INDEX, index);
-	FcBool scalable = FcTrue;
-	if (FcPatternGetBool (pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
-	{
-		double pixelSize = 0.;
-		if (FcPatternGetDouble (pattern, FC_PIXEL_SIZE, 0, &pixelSize) == FcResultMatch)
-			FcPatternAddDouble (facePattern, FC_PIXEL_SIZE, pixelSize);
-	}
+	FcBool color = FcFalse;
+	FcPatternGetBool (pattern, FC_COLOR, 0, &color);
+	std::shared_ptr<ColorBitmapFace> bitmaps;
+	if (color)
+		bitmaps = ColorBitmapFace::load (reinterpret_cast<const char*> (file), index, size);
 	cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern (facePattern);
 	FcPatternDestroy (facePattern);
 	if (cairo_font_face_status (face) != CAIRO_STATUS_SUCCESS)
@@ -116,7 +114,7 @@ bool Font::addFace (FcPattern* pattern)
 		cairo_font_face_destroy (face);
 		return false;
 	}
-	faces.push_back ({face, scaled, FcCharSetCopy (charset)});
+	faces.push_back ({face, scaled, FcCharSetCopy (charset), std::move (bitmaps)});
 	return true;
 }
 
@@ -176,17 +174,23 @@ std::vector<Font::Run> Font::splitIntoRuns (UTF8StringPtr string) const
 	return runs;
 }
 
+double Font::getAdvance (const Run& run) const
+{
+	const Face& face = faces[run.face];
+	if (face.bitmaps)
+		return face.bitmaps->getAdvance (run.text);
+	cairo_text_extents_t extents;
+	cairo_scaled_font_text_extents (face.scaled, run.text.data (), &extents);
+	return extents.x_advance;
+}
+
 CCoord Font::getStringWidth (UTF8StringPtr string) const
 {
 	if (!string)
 		return 0.;
 	CCoord width = 0.;
 	for (const auto& run : splitIntoRuns (string))
-	{
-		cairo_text_extents_t extents;
-		cairo_scaled_font_text_extents (faces[run.face].scaled, run.text.data (), &extents);
-		width += extents.x_advance;
-	}
+		width += getAdvance (run);
 	return width;
 }
 
@@ -206,7 +210,13 @@ void Font::drawString (CDrawContext* context, UTF8StringPtr string, const CPoint
 	cairo_move_to (cr, baseline.x, baseline.y);
 	for (const auto& run : splitIntoRuns (string))
 	{
-		cairo_set_font_face (cr, faces[run.face].face);
+		const Face& face = faces[run.face];
+		if (face.bitmaps)
+		{
+			face.bitmaps->draw (cr, run.text, context->getGlobalAlpha ());
+			continue;
+		}
+		cairo_set_font_face (cr, face.face);
 		cairo_set_font_size (cr, size);
 		cairo_show_text (cr, run.text.data ());
 	}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../iplatformfont.h"
+#include "colorbitmapface.h"
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <string>
@@ -32,6 +33,7 @@ private:
 		cairo_font_face_t* face;
 		cairo_scaled_font_t* scaled; // for measuring, at the font's size
 		FcCharSet* charset;          // owned copy
+		std::shared_ptr<ColorBitmapFace> bitmaps; // set for colour bitmap fonts
 	};
 	// A stretch of text drawn with one face.
 	struct Run
@@ -47,6 +49,7 @@ private:
 	// The index of a face holding the character: the primary face if none does.
 	size_t faceFor (FcChar32 character) const;
 	std::vector<Run> splitIntoRuns (UTF8StringPtr string) const;
+	double getAdvance (const Run& run) const;
 
 	double size;
 	double ascent {0.};
