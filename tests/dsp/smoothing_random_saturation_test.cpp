@@ -1,8 +1,10 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+#include "delay.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
 #include "padetanh.h"
@@ -144,6 +146,71 @@ TEST_F(LinearSmootherTest, NotProcessedMeansNotMoved)
   smoother.repush(); // a new block without processing: still at the start
   EXPECT_EQ(smoother.getValue(), 0.0f);
   EXPECT_EQ(smoother.process(), 0.005f);
+}
+
+// The snap test compares a float distance with a float threshold; it must decide exactly as the
+// comparison of that distance, widened to double, with 1e-5.
+TEST(LinearSmoother, SnapDistanceIsTheFirstFloatReaching1e5InDouble)
+{
+  EXPECT_GE(double(snapDistance), 1e-5);
+  EXPECT_LT(double(std::nextafter(snapDistance, 0.0f)), 1e-5);
+}
+
+// Lanes of smoothers and of delay read positions give the scalar bits, special values included.
+TEST(Lanes, GlideMatchesTheScalarStepForSpecialValues)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-5f, snapDistance, 0.5f, 1e-38f, inf, -inf, nan};
+  for (float value : values)
+    for (float target : values)
+      for (float step : {0.0f, 1e-6f, -0.25f, 0.5f, nan}) {
+        SmootherLanes<Lanes::width> lanes;
+        for (size_t i = 0; i < Lanes::width; ++i) {
+          lanes.value[i] = value;
+          lanes.target[i] = target;
+          lanes.step[i] = step;
+        }
+        lanes.process();
+        const float expected = glide(value, target, step);
+        for (size_t i = 0; i < Lanes::width; ++i)
+          ASSERT_EQ(std::memcmp(&lanes.value[i], &expected, sizeof expected), 0)
+            << value << " " << target << " " << step;
+      }
+}
+
+TEST(Lanes, ReadPositionsMatchDelaySetTime)
+{
+  // 1000 Hz with 0.01 s: 21 points per line; times below, inside and beyond the capacity.
+  const float times[] = {-1.0f, 0.0f, 0.0004f, 0.0005f, 0.00075f, 0.003f, 0.0099f, 0.01f, 0.5f,
+                         std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         1e-9f};
+  constexpr size_t count = sizeof times / sizeof times[0];
+  static_assert(count % Lanes::width == 0);
+  DelayLines<count> lines(1000.0, 0.01f);
+  for (int step = 0; step < 30; ++step) { // every write position, wrap included
+    int32_t older[count];
+    float fraction[count];
+    lines.locate(times, older, fraction);
+    const auto at = lines.points();
+    for (size_t i = 0; i < count; ++i) lines.write(i, at, float(step * 16 + int(i)));
+    lines.advance();
+    float grouped[count];
+    for (size_t i = 0; i < count; i += Lanes::width)
+      Lanes::store(&grouped[i], lines.read(i, Lanes::loadInt(&older[i]), Lanes::load(&fraction[i])));
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE(i);
+      Delay reference(1000.0, 0.01f, 0.01f);
+      // Reach the same write position and contents as line i.
+      for (int s = 0; s <= step; ++s) {
+        reference.setTime(times[i]);
+        const float out = reference.process(float(s * 16 + int(i)));
+        if (s != step) continue;
+        ASSERT_EQ(out, lines.read(i, older[i], fraction[i])) << step;
+        ASSERT_EQ(out, grouped[i]) << step;
+      }
+    }
+  }
 }
 
 } // namespace
