@@ -413,4 +413,104 @@ TEST_F(EditorTest, ReopeningShowsTheControllersCurrentValues)
   EXPECT_EQ(control(ID::fdnCascadeMix)->getValueNormalized(), 0.75f);
 }
 
+// The whole window drawn offscreen, as the host would show it.
+class EditorDrawing : public EditorTest {
+protected:
+  SharedPointer<COffscreenContext> render() { return renderFrameOffscreen(frame()); }
+  CColor pixel(const SharedPointer<COffscreenContext>& image, double x, double y)
+  {
+    return GuiTest::pixelAt(*image, int32_t(x), int32_t(y));
+  }
+};
+
+TEST_F(EditorDrawing, SliderFillsFromTheBottomUpToItsValue)
+{
+  controller->setQuietly(ID::gain, 0.5);
+  open();
+  auto image = render();
+  // The slider spans 20..287.5; half of it is filled blue from the bottom.
+  EXPECT_EQ(pixel(image, 55, 280), GuiTest::blue);
+  EXPECT_EQ(pixel(image, 55, 160), GuiTest::blue);
+  EXPECT_EQ(pixel(image, 55, 150), GuiTest::white);
+  EXPECT_EQ(pixel(image, 55, 25), GuiTest::white);
+  EXPECT_EQ(pixel(image, 20, 150), GuiTest::black) << "frame";
+  EXPECT_EQ(pixel(image, 10, 150), GuiTest::white) << "window background";
+  EXPECT_EQ(pixel(image, 700, 10), GuiTest::white) << "window background";
+
+  // Under the pointer the frame is 3 wide and blue.
+  moveTo(CPoint(55, 100), 0);
+  image = render();
+  EXPECT_EQ(pixel(image, 20, 100), GuiTest::blue);
+  EXPECT_EQ(pixel(image, 21, 100), GuiTest::blue);
+  EXPECT_EQ(pixel(image, 55, 100), GuiTest::white);
+}
+
+TEST_F(EditorDrawing, KnobArcsLightUpInTheirGroupsColour)
+{
+  for (ParamID id = 1; id < 29; ++id) controller->setQuietly(id, 1.0); // dots out of the way
+  open();
+  for (auto [tag, c] : controls()) {
+    auto knob = dynamic_cast<Knob*>(c);
+    if (!knob) continue;
+    const CRect& size = knob->getViewSize();
+    const double radius = size.getWidth() / 2 - 4;
+    const CPoint left(size.getCenter().x - radius, size.getCenter().y); // on the arc, 9 o'clock
+    moveTo(size.getCenter(), 0);
+    const bool red = tag == ID::fdnFeedback || tag == ID::allpass1HighpassCutoff
+      || tag == ID::allpass2HighpassCutoff;
+    EXPECT_EQ(pixel(render(), left.x, left.y), red ? GuiTest::red : GuiTest::blue) << "tag " << tag;
+    moveTo(CPoint(700, 10), 0);
+    EXPECT_EQ(pixel(render(), left.x, left.y), GuiTest::lightGrey) << "tag " << tag;
+  }
+}
+
+TEST_F(EditorDrawing, ButtonsShowTheirStateAndAnOrangeBorderUnderThePointer)
+{
+  controller->setQuietly(ID::stick, 1.0);
+  controller->setQuietly(ID::fdn, 0.0);
+  open();
+  auto image = render();
+  EXPECT_EQ(pixel(image, 130, 25), GuiTest::orange) << "on";
+  EXPECT_EQ(pixel(image, 470, 25), GuiTest::white) << "off";
+  EXPECT_EQ(pixel(image, 450, 30), GuiTest::black) << "border";
+
+  moveTo(CPoint(470, 30), 0);
+  image = render();
+  EXPECT_EQ(pixel(image, 450, 30), GuiTest::orange);
+  EXPECT_EQ(pixel(image, 451, 30), GuiTest::orange);
+  EXPECT_EQ(pixel(image, 452, 30), GuiTest::white);
+}
+
+TEST_F(EditorDrawing, CheckBoxFrameWidensButKeepsItsColourUnderThePointer)
+{
+  controller->setQuietly(ID::retriggerTremolo, 0.0); // no check mark under the frame
+  open();
+  const CRect box = control(ID::retriggerTremolo)->getViewSize();
+  auto before = render();
+  moveTo(box.getTopLeft() + CPoint(4, 10), 0);
+  auto after = render();
+  int darker = 0;
+  for (int32_t y = int32_t(box.top); y < int32_t(box.bottom); ++y)
+    for (int32_t x = int32_t(box.left); x < int32_t(box.right); ++x) {
+      const CColor a = GuiTest::pixelAt(*before, x, y), b = GuiTest::pixelAt(*after, x, y);
+      if (a == b) continue;
+      EXPECT_LT(b.red, a.red) << "only darker at (" << x << ", " << y << ")";
+      EXPECT_TRUE(b.red == b.green && b.green == b.blue) << "grey at (" << x << ", " << y << ")";
+      ++darker;
+    }
+  EXPECT_GT(darker, 10) << "the frame grew";
+}
+
+TEST_F(EditorDrawing, TitleBorderTurnsOrangeUnderThePointer)
+{
+  open();
+  EXPECT_EQ(pixel(render(), 450, 385), GuiTest::black);
+  EXPECT_EQ(pixel(render(), 451, 385), GuiTest::white);
+  moveTo(centreOf(first<SplashLabel>()), 0);
+  auto image = render();
+  EXPECT_EQ(pixel(image, 450, 385), GuiTest::orange);
+  EXPECT_EQ(pixel(image, 451, 385), GuiTest::orange);
+  EXPECT_EQ(pixel(image, 452, 385), GuiTest::white);
+}
+
 } // namespace
