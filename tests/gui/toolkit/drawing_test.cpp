@@ -362,7 +362,7 @@ TEST (FrameOffscreen, PNGHasTheFrameSize)
 	EXPECT_EQ (cairo_image_surface_get_height (png), 33);
 	cairo_surface_destroy (png);
 	std::remove (path.data ());
-	EXPECT_FALSE (renderFrameToPNG (frame, "/nonexistent-dir/x.png"));
+	EXPECT_FALSE (renderFrameToPNG (frame, (::testing::TempDir () + "no-such-folder/x.png").data ()));
 	frame->forget ();
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ public:
 		pid = fork ();
 		if (pid == 0)
 		{
+			// The server goes with the test, however the test ends.
+			prctl (PR_SET_PDEATHSIG, SIGTERM);
 			close (fds[0]);
 			const std::string fd = std::to_string (fds[1]);
 			execlp ("Xvfb", "Xvfb", "-displayfd", fd.data (), "-nolisten", "tcp", "-screen", "0",
