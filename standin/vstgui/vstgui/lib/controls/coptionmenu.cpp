@@ -9,8 +9,8 @@ COptionMenu::COptionMenu (const CRect& size, IControlListener* listener, int32_t
                           CBitmap* background, CBitmap* bkgWhenClick, const int32_t style)
 : CParamDisplay (size, background, style), bgWhenClick (bkgWhenClick)
 {
-	setListener (listener);
-	setTag (tag);
+	this->listener = listener;
+	this->tag = tag;
 	setMin (0.f);
 	setMax (0.f);
 }

@@ -1,6 +1,5 @@
 #include "win32frame.h"
 #include <utility>
-#include <cstdio>
 #include <windowsx.h>
 
 namespace VSTGUI {
@@ -196,7 +195,6 @@ void Frame::onButtonDown (const CPoint& where, int32_t buttons)
 	if (GetCapture () != window)
 		SetCapture (window);
 	CPoint p (where);
-	fprintf(stderr, "DBG down %g %g buttons %x\n", where.x, where.y, buttons);
 	callback->platformOnMouseDown (p, buttons);
 }
 
