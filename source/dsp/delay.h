@@ -114,16 +114,29 @@ public:
   // lane).
   void locate(const float* seconds, int32_t* older, float* fraction) const
   {
-    using namespace Lanes;
-    for (size_t i = 0; i < n; i += width) {
-      const Float4 points = load(&seconds[i]) * splat(rate);
-      const Float4 capped = select(lessThan(splat(longest), points), splat(longest), points);
-      const Float4 s = zeroUnless(greaterThan(capped, splat(0.0f)), capped); // NaN too
-      const Int4 whole = truncate(s);
-      store(&fraction[i], s - toFloat(whole));
-      store(&older[i], wrapBelow(splat(writeIndex + size) - whole, splat(size)));
-    }
+    for (size_t i = 0; i < n; i += Lanes::width) locate(i, seconds, older, fraction);
   }
+
+  // locate for lines first to first + 3.
+  void locate(size_t first, const float* seconds, int32_t* older, float* fraction) const
+  {
+    using namespace Lanes;
+    const Float4 points = load(&seconds[first]) * splat(rate);
+    const Float4 capped = select(lessThan(splat(longest), points), splat(longest), points);
+    const Float4 s = zeroUnless(greaterThan(capped, splat(0.0f)), capped); // NaN too
+    const Int4 whole = truncate(s);
+    store(&fraction[first], s - toFloat(whole));
+    store(&older[first], wrapBelow(splat(writeIndex + size) - whole, splat(size)));
+  }
+
+  // What locate works from, for wider lanes.
+  struct Geometry {
+    float rate;
+    float longest;
+    int32_t size;
+    int32_t writeIndex;
+  };
+  Geometry geometry() const { return {rate, longest, size, writeIndex}; }
 
   // Where this sample's midpoint and input go.
   Points points() const { return {writeIndex, wrap(writeIndex + 1)}; }

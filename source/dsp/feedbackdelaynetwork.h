@@ -47,7 +47,14 @@ public:
     int32_t older[lineCount];
     float fraction[lineCount];
     lines.locate(lineTime.value, older, fraction);
+    return passThroughLines(x, feedback, older, fraction);
+  }
 
+private:
+  // The lines' part of process, from the feedback and the read positions.
+  float passThroughLines(float x, const float* feedback, const int32_t* older, const float* fraction)
+  {
+    using namespace Lanes;
     const auto at = lines.points();
     for (size_t i = 0; i < lineCount; i += width)
       lines.write(i, at, (splat(x) + load(&feedback[i])) * load(&inputGain[i]));
@@ -59,6 +66,10 @@ public:
     for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];
     return output;
   }
+
+public:
+  // process with 256-bit lanes, giving the same bits; only on processors with AVX2.
+  float processWide(float x);
 
   // Silences the lines and restores the identity matrix and unit gains; line times keep gliding.
   void reset()

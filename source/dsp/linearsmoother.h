@@ -123,8 +123,14 @@ template <size_t n> struct SmootherLanes {
   // Advances every lane one sample.
   void process()
   {
-    for (size_t i = 0; i < n; i += Lanes::width)
-      Lanes::store(&value[i], glide(Lanes::load(&value[i]), Lanes::load(&target[i]), Lanes::load(&step[i])));
+    for (size_t i = 0; i < n; i += Lanes::width) process(i);
+  }
+
+  // Advances lanes first to first + 3 one sample.
+  void process(size_t first)
+  {
+    using namespace Lanes;
+    store(&value[first], glide(load(&value[first]), load(&target[first]), load(&step[first])));
   }
 };
 

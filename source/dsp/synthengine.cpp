@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "allpass.h"
+#include "cpufeatures.h"
 #include "decayenvelope.h"
 #include "delay.h"
 #include "feedbackdelaynetwork.h"
@@ -45,6 +46,8 @@ void SynthEngine::setup(double hostSampleRate)
   envelope = std::make_unique<DecayEnvelope>(fs);
   oscillators.assign(oscillatorCount, SineOscillator(fs));
   noise = std::make_unique<VelvetNoise>(fs, hostSampleRate);
+
+  wideLanes = hasWideLanes();
 
   // Old buffers go before the new ones are made, so re-activation never holds two sets.
   fdn.clear();
@@ -230,10 +233,13 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
     // Feedback delay network cascade; switched off, it and its smoothers freeze.
     if (fdnOn) {
       const float feedbackGain = fdnFeedback.process();
-      fdnOutput = fdn[0].process(padeTanh(feedbackGain * fdnOutput + x));
+      auto network = [&](size_t k, float in) {
+        return wideLanes ? fdn[k].processWide(in) : fdn[k].process(in);
+      };
+      fdnOutput = network(0, padeTanh(feedbackGain * fdnOutput + x));
       const float cascadeMix = fdnCascadeMix.process();
       for (size_t j = 1; j < fdnCount; ++j)
-        fdnOutput = fdnOutput + (fdn[j].process(2.0f * fdnOutput) - fdnOutput) * cascadeMix;
+        fdnOutput = fdnOutput + (network(j, 2.0f * fdnOutput) - fdnOutput) * cascadeMix;
       x = fdnOutput * fdnOutputScale;
     }
 
