@@ -203,9 +203,10 @@ TEST_F(EditorTest, ControlsStartAtTheControllersValuesAndResetToTheDefaults)
   for (auto [tag, control] : controls()) {
     EXPECT_EQ(control->getValueNormalized(), float(controller->getParamNormalized(ParamID(tag))))
       << "tag " << tag;
-    if (dynamic_cast<Knob*>(control) || dynamic_cast<Slider*>(control))
+    if (dynamic_cast<Knob*>(control) || dynamic_cast<Slider*>(control)) {
       EXPECT_EQ(control->getDefaultValue(), float(table.values[tag]->getDefaultNormalized()))
         << "tag " << tag;
+    }
   }
   EXPECT_EQ(control(ID::seed)->getDefaultValue(), float(6583421.0 / 16777215.0));
   EXPECT_EQ(control(ID::gain)->getDefaultValue(), 0.5f);
