@@ -68,7 +68,7 @@ inline Float4 oddLanes(Float4 a, Float4 b) { return {_mm_shuffle_ps(a.v, b.v, _M
 // Two adjacent points from p, then two from q.
 inline Float4 loadPairs(const float* p, const float* q)
 {
-  const __m128 low = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+  const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
   return {_mm_loadh_pi(low, reinterpret_cast<const __m64*>(q))};
 }
 // Lanes 0 and 1 to p, lanes 2 and 3 to q.

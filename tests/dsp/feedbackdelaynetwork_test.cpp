@@ -1,7 +1,9 @@
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "cpufeatures.h"
 #include "feedbackdelaynetwork.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
@@ -133,6 +135,37 @@ TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
     gainSum += network.lineGain(i);
   }
   EXPECT_EQ(network.process(1.0f), gainSum); // each line returns its current input
+}
+
+// The engine picks the 256-bit path where the processor has it; both paths give the same bits,
+// through gliding and jumping times, short and clamped delays and the ring's wrap.
+TEST(FeedbackDelayNetwork, WideLanesGiveTheBitsOfFourLanes)
+{
+  if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
+  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f};
+  Lcg32 noise{7};
+  const struct {
+    uint32_t k;
+    double fdnTime;
+    float smoothing; // samples
+  } notes[] = {{3, 0.3, 300.0f}, {0, 0.0, 300.0f}, {7, 2.0, 0.0f}, {5, 0.01, 10.0f}};
+  for (const auto& note : notes) {
+    context.timeInSamples = note.smoothing;
+    Lcg32 a{note.k * 977u}, b = a;
+    narrow.randomize(a, note.k, note.fdnTime);
+    wide.randomize(b, note.k, note.fdnTime);
+    for (int block = 0; block < 12; ++block) {
+      narrow.repushTimes();
+      wide.repushTimes();
+      for (int i = 0; i < 64; ++i) {
+        const float x = float(int32_t(noise.next())) * 0x1p-31f;
+        const float expected = narrow.process(x);
+        const float actual = wide.processWide(x);
+        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << note.k << " " << block << " " << i;
+      }
+    }
+  }
 }
 
 } // namespace
