@@ -1,12 +1,12 @@
 // Four single-precision lanes, for the engine's independent control and delay lanes. Each
 // operation is exactly the scalar operation applied lane by lane (no fused multiply-add, no
 // reciprocal estimates), so lane code gives the bits of the scalar code it replaces. SSE2, which
-// every x86-64 processor has; elsewhere a plain fallback.
+// every x86-64 processor has; elsewhere (or with ZORVALITH_PLAIN_LANES) a plain fallback.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(ZORVALITH_PLAIN_LANES)
 #include <emmintrin.h>
 #endif
 
@@ -14,7 +14,7 @@ namespace SomeDSP::Lanes {
 
 constexpr size_t width = 4;
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(ZORVALITH_PLAIN_LANES)
 
 struct Float4 {
   __m128 v;
