@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # the 64-bit Windows module: cross compiler, and Wine to run its tests
   g++-mingw-w64-x86-64-posix wine wine64
+  # the editor's credits end with an emoji, drawn from a colour font
+  fonts-noto-color-emoji
 )
 
 missing=()

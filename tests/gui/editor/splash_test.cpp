@@ -136,11 +136,16 @@ TEST(CreditsOverlay, FiveBlackLinesOnWhiteInsideAnEightPixelBorder)
     EXPECT_GE(line.baseline - top, line.capHeightAtLeast) << "line at " << line.baseline;
     EXPECT_LE(line.baseline - top, line.capHeightAtMost + 2) << "line at " << line.baseline;
   }
-  // Between the lines and below the last there is only white; all text is grey to black.
+  // Between the lines and below the last there is only white; all text is grey to black but
+  // the closing emoji, which a colour font may draw in its own colours.
   for (CRect gap : {CRect(8, 95, 662, 130), CRect(8, 245, 662, 376)})
     EXPECT_FALSE(GuiTest::hasInk(*image, gap));
+  auto bodyFont = makeOwned<CFontDesc>("Arial", 12.0);
+  image->setFont(bodyFont);
+  const CRect emoji(20 + image->getStringWidth("Have a nice day! "), 220, 662, 250);
   for (int32_t y = 8; y < 377; ++y)
     for (int32_t x = 8; x < 662; ++x) {
+      if (emoji.pointInside(CPoint(x, y))) continue;
       const CColor c = GuiTest::pixelAt(*image, x, y);
       if (c.red != c.green || c.green != c.blue) {
         ADD_FAILURE() << "coloured pixel at (" << x << ", " << y << ")";
