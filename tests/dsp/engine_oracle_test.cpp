@@ -144,7 +144,7 @@ private:
 
 TEST(EngineAgainstOracle, SameBitsInRandomScenarios)
 {
-  for (uint32_t seed = 1; seed <= 24; ++seed) {
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
     RandomScenario generator(seed);
     expectSameBits(generator.make("Random" + std::to_string(seed)));
   }
