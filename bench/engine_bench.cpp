@@ -183,6 +183,12 @@ template <typename Engine> void registerEngine(const char* name)
 
 int main(int argc, char** argv)
 {
+  // Repetitions of the two engines interleave, so that both see the same load on the machine.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleave.data());
+  argc = int(arguments.size());
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   registerEngine<Oracle::SynthEngine>("oracle");
