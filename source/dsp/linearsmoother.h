@@ -1,7 +1,9 @@
 // Linear glide of a control value towards a target, timed by the engine's shared context.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 
 #include "lanes.h"
 
@@ -59,10 +61,20 @@ public:
   // Pushes the current target again, re-deriving the step for the current block length.
   void repush() { push(target); }
 
+  // Keeps every value within [lowest, highest]. Targets are pushed before the block's length is
+  // known, so when the smoothing time is shorter than the block but not than the one before, a
+  // glide runs on past its target to the end of the block. Inside the range that stays as it is;
+  // beyond it a feedback gain would leave the range its loop is stable in.
+  void limit(float lowest, float highest)
+  {
+    this->lowest = lowest;
+    this->highest = highest;
+  }
+
   // Advances one sample and returns the new value.
   float process()
   {
-    value = glide(value, target, step);
+    value = std::min(std::max(glide(value, target, step), lowest), highest);
     return value;
   }
 
@@ -76,6 +88,8 @@ private:
   float value;
   float target;
   float step = 0.0f;
+  float lowest = -std::numeric_limits<float>::infinity();
+  float highest = std::numeric_limits<float>::infinity();
 };
 
 } // namespace SomeDSP

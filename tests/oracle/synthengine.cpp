@@ -1,5 +1,6 @@
 #include "synthengine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "allpass.h"
@@ -8,12 +9,14 @@
 #include "feedbackdelaynetwork.h"
 #include "highpassbiquad.h"
 #include "padetanh.h"
+#include "scales.h"
 #include "sineoscillator.h"
 #include "velvetnoise.h"
 
 namespace Oracle {
 
 using ID = ParameterId::ID;
+namespace Scales = Steinberg::Synth::Scales;
 
 namespace {
 constexpr float twoPi = 6.2831855f;              // 2 pi rounded to single precision
@@ -24,8 +27,16 @@ constexpr float fdnLineTime = 0.5f;              // seconds of delay per network
 constexpr float allpassTime = 0.01f;             // seconds of delay per allpass section
 constexpr float tremoloTime = 0.001f;            // seconds, the tremolo delay's capacity
 constexpr double highpassQ = 0.01;
+constexpr float inputLimit = 1000.0f;            // +60 dBFS: beyond it lies no signal, only a fault
 constexpr float chain1TimeRatio = 1.5f;          // from one section of stage 1 to the next
 constexpr float chain2TimeRatio = 1.5f;          // from one chain of stage 2 to the next
+
+// The host's input samples come unchecked: NaN counts as silence, anything past the limit
+// (infinity too) holds at it.
+float hostInput(float sample)
+{
+  return sample == sample ? std::min(std::max(sample, -inputLimit), inputLimit) : 0.0f;
+}
 } // namespace
 
 SynthEngine::SynthEngine() = default;
@@ -76,6 +87,20 @@ void SynthEngine::setup(double hostSampleRate)
   tremoloDelayTime.reset(float(plain(ID::tremoloDelayTime)));
   stickToneMix.reset(float(plain(ID::stickToneMix)));
   gain.reset(float(plain(ID::gain)));
+
+  // No target leaves [0, the parameter's largest value]: velocity and the random tremolo
+  // factors are at most 1. Held there, no overshooting glide can turn a loop unstable.
+  fdnFeedback.limit(0.0f, float(Scales::fdnFeedbackScale.max));
+  fdnCascadeMix.limit(0.0f, float(Scales::fdnCascadeMixScale.max));
+  allpassMix.limit(0.0f, float(Scales::unitScale.max));
+  allpass1Feedback.limit(0.0f, float(Scales::allpassFeedbackScale.max));
+  allpass2Feedback.limit(0.0f, float(Scales::allpassFeedbackScale.max));
+  tremoloMix.limit(0.0f, float(Scales::unitScale.max));
+  tremoloDepth.limit(0.0f, float(Scales::unitScale.max));
+  tremoloFrequency.limit(0.0f, float(Scales::tremoloFrequencyScale.max));
+  tremoloDelayTime.limit(0.0f, float(Scales::tremoloDelayTimeScale.max));
+  stickToneMix.limit(0.0f, float(Scales::stickToneMixScale.max));
+  gain.limit(0.0f, float(Scales::gainScale.max));
 
   reset();
   startup();
@@ -214,8 +239,8 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   for (size_t i = 0; i < length; ++i) {
     // Excitation.
     float x = pulse.process();
-    if (in0) x = x + in0[i];
-    if (in1) x = x + in1[i];
+    if (in0) x = x + hostInput(in0[i]);
+    if (in1) x = x + hostInput(in1[i]);
 
     // Stick; it stands still once its envelope has terminated.
     if (!envelope->isTerminated()) {
@@ -270,6 +295,11 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
     out0[i] = outputGain * x;
     out1[i] = outputGain * x;
   }
+
+  // A non-finite value in a loop would stay there for ever; within a line's length it reaches
+  // one of the fed-back values, and clearing the chain lets the next sound start afresh.
+  if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State))
+    reset();
 }
 
 } // namespace Oracle
