@@ -12,3 +12,8 @@ add_dependencies(module_entry_tests entry_probe)
 add_executable(render_scenario render_scenario.cpp)
 target_link_libraries(render_scenario PRIVATE zorvalith_host zorvalith_parameter)
 target_compile_options(render_scenario PRIVATE ${ZORVALITH_WARNINGS})
+
+# A small host that opens the editor in a window and drives it with synthetic input.
+add_executable(editor_window_tests editor_window_test.cpp)
+target_link_libraries(editor_window_tests PRIVATE zorvalith_host zorvalith_parameter GTest::gtest ole32 windowscodecs)
+target_compile_options(editor_window_tests PRIVATE ${ZORVALITH_WARNINGS})

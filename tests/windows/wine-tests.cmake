@@ -32,14 +32,15 @@ cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 add_test(NAME windows_cross_build
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${WIN64_DIR}
                  -DSDK_ROOT=${VST3_SDK_ROOT} -DJOBS=${jobs}
-                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,render_scenario
+                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,editor_window_tests,render_scenario
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cross-build.cmake)
 set_tests_properties(windows_cross_build PROPERTIES FIXTURES_SETUP windows_build TIMEOUT 1200)
 
 # Wine's first start builds the prefix; it and the display live until the last Wine test ends.
+# It follows the build: Wine's services end when idle, and starting them again costs seconds.
 add_test(NAME windows_wine_start COMMAND ${WINE_SESSION} start ${WINE_DIR})
 add_test(NAME windows_wine_stop COMMAND ${WINE_SESSION} stop ${WINE_DIR})
-set_tests_properties(windows_wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(windows_wine_start PROPERTIES FIXTURES_SETUP wine FIXTURES_REQUIRED windows_build TIMEOUT 300)
 set_tests_properties(windows_wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 
 # windows_wine_test(NAME PROGRAM [ARGS...]): a Windows program run under Wine.
@@ -55,6 +56,9 @@ set_tests_properties(windows_module_file PROPERTIES FIXTURES_REQUIRED windows_bu
 
 windows_wine_test(windows_parameter_tests ${WIN64_DIR}/tests/parameter/parameter_tests.exe)
 windows_wine_test(windows_module_entry ${WIN64_TESTS}/module_entry_tests.exe)
+# The editor in a window of a small host on the virtual display; its screenshot is kept.
+windows_wine_test(windows_editor_window ${WIN64_TESTS}/editor_window_tests.exe ${WIN64_BUNDLE}
+                  ${CMAKE_CURRENT_BINARY_DIR}/editor-screenshot.png)
 
 # The same scenario through the Linux bundle and through the Windows module under Wine.
 add_executable(render_scenario render_scenario.cpp)
