@@ -26,7 +26,7 @@ test: build
 
 # The 64-bit Windows bundle, cross-built: $(BUILD_WIN64)/Zorvalith.vst3
 windows: deps
-	@cmake -S . -B $(BUILD_WIN64) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DZORVALITH_BENCH=OFF >/dev/null
+	@cmake -S . -B $(BUILD_WIN64) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DZORVALITH_TESTS=OFF -DZORVALITH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_WIN64) -j $(JOBS)
 
 bench: build

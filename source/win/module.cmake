@@ -10,3 +10,5 @@ set_target_properties(zorvalith_vst3 PROPERTIES
   PREFIX ""
   SUFFIX ".vst3"
   LIBRARY_OUTPUT_DIRECTORY ${ZORVALITH_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win)
+# A release module ships without its symbol table.
+target_link_options(zorvalith_vst3 PRIVATE $<$<CONFIG:Release,MinSizeRel>:-s>)

@@ -311,6 +311,20 @@ CPoint Context::alignForStroke (const CPoint& p) const
 	return getCurrentTransform ().inverse ().transform (q);
 }
 
+CPoint Context::alignRectForStroke (const CPoint& p, bool bottomRight) const
+{
+	if (!getDrawMode ().integralMode ())
+		return p;
+	CPoint q = getCurrentTransform ().transform (p);
+	if (!isOddWidth (getLineWidth ()))
+		q.makeIntegral ();
+	else if (bottomRight)
+		q (std::ceil (q.x) - 0.5, std::ceil (q.y) - 0.5);
+	else
+		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
+	return getCurrentTransform ().inverse ().transform (q);
+}
+
 CPoint Context::alignForFill (const CPoint& p) const
 {
 	if (!getDrawMode ().integralMode ())
@@ -349,8 +363,10 @@ void Context::drawPolygon (const PointList& points, const CDrawStyle drawStyle)
 	fillAndStroke (geometry.Get (), drawStyle);
 }
 
-void Context::drawRect (const CRect& rect, const CDrawStyle drawStyle)
+void Context::drawRect (const CRect& unnormalized, const CDrawStyle drawStyle)
 {
+	CRect rect (unnormalized);
+	rect.normalize ();
 	DrawBlock block (*this);
 	if (!block)
 		return;
@@ -365,7 +381,8 @@ void Context::drawRect (const CRect& rect, const CDrawStyle drawStyle)
 	if (drawStyle != kDrawFilled)
 		if (auto brush = createBrush (getCurrentState ().frameColor))
 			target->DrawRectangle (
-			    corners (alignForStroke (rect.getTopLeft ()), alignForStroke (rect.getBottomRight ())), brush.Get (),
+			    corners (alignRectForStroke (rect.getTopLeft (), false), alignRectForStroke (rect.getBottomRight (), true)),
+			    brush.Get (),
 			    static_cast<float> (getCurrentState ().frameWidth), createStrokeStyle ().Get ());
 }
 
