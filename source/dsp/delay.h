@@ -207,6 +207,21 @@ public:
   // Moves the shared write position past the sample written.
   void advance() { writeIndex = wrap(points().second + 1); }
 
+  // Every eighth sample (a cache line of points), asks for the points that lines first to
+  // first + 3 will write and read a few cache lines ahead of now (older from locate). The lines
+  // lie far apart, more streams than the processor's prefetcher follows, and together they
+  // outgrow its caches.
+  void prefetch(size_t first, const int32_t* older) const
+  {
+    if ((writeIndex >> 1) % (pointsPerCacheLine / 2) != 0) return;
+    const int32_t written = ahead(writeIndex);
+    const float* line = &buffer[first * size_t(size)];
+    for (size_t k = first; k < first + Lanes::width; ++k, line += size) {
+      Lanes::prefetch(line + written);
+      Lanes::prefetch(line + ahead(older[k]));
+    }
+  }
+
   // Silences every line; the write position stays.
   void reset()
   {
@@ -218,7 +233,16 @@ public:
   size_t lineSize() const { return size_t(size); }
 
 private:
+  static constexpr int32_t pointsPerCacheLine = 16;
+  static constexpr int32_t prefetchDistance = 12 * pointsPerCacheLine;
+
   int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
+  // The position prefetchDistance points on, around the ring.
+  int32_t ahead(int32_t index) const
+  {
+    const int32_t later = index + prefetchDistance;
+    return later >= size ? later % size : later;
+  }
 
   float rate;    // stored points per second
   int32_t size;  // points per line

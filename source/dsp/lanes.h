@@ -85,6 +85,9 @@ inline float lane(Float4 a, size_t i)
   store(v, a);
   return v[i];
 }
+// Asks for the cache line holding p. As an instruction of its own: the compiler drops
+// __builtin_prefetch in some branches.
+inline void prefetch(const float* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
 
 #else
 
@@ -166,6 +169,7 @@ inline bool anyEqual(Int4 a, Int4 b)
   return false;
 }
 inline float lane(Float4 a, size_t i) { return a.v[i]; }
+inline void prefetch(const float*) {}
 
 #endif
 
