@@ -8,11 +8,6 @@ set_target_properties(entry_probe PROPERTIES PREFIX "")
 zorvalith_add_test(module_entry_tests SOURCES module_entry_test.cpp)
 add_dependencies(module_entry_tests entry_probe)
 
-# The render scenario, played through the Windows module.
-add_executable(render_scenario render_scenario.cpp)
-target_link_libraries(render_scenario PRIVATE zorvalith_host zorvalith_parameter)
-target_compile_options(render_scenario PRIVATE ${ZORVALITH_WARNINGS})
-
 # A small host that opens the editor in a window and drives it with synthetic input.
 add_executable(editor_window_tests editor_window_test.cpp)
 target_link_libraries(editor_window_tests PRIVATE zorvalith_host zorvalith_parameter GTest::gtest ole32 windowscodecs)

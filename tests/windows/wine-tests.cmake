@@ -32,7 +32,7 @@ cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 add_test(NAME windows_cross_build
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${WIN64_DIR}
                  -DSDK_ROOT=${VST3_SDK_ROOT} -DJOBS=${jobs}
-                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,editor_window_tests,render_scenario
+                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,editor_window_tests,zorvalith-render
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cross-build.cmake)
 set_tests_properties(windows_cross_build PROPERTIES FIXTURES_SETUP windows_build TIMEOUT 1200)
 
@@ -60,15 +60,13 @@ windows_wine_test(windows_module_entry ${WIN64_TESTS}/module_entry_tests.exe)
 windows_wine_test(windows_editor_window ${WIN64_TESTS}/editor_window_tests.exe ${WIN64_BUNDLE}
                   ${CMAKE_CURRENT_BINARY_DIR}/editor-screenshot.png)
 
-# The same scenario through the Linux bundle and through the Windows module under Wine.
-add_executable(render_scenario render_scenario.cpp)
-target_link_libraries(render_scenario PRIVATE zorvalith_host zorvalith_parameter)
-target_compile_options(render_scenario PRIVATE ${ZORVALITH_WARNINGS})
+# The same scenario through the Linux renderer and bundle and through the Windows renderer and
+# module under Wine.
 add_executable(compare_renders compare_renders.cpp)
 target_compile_options(compare_renders PRIVATE ${ZORVALITH_WARNINGS})
 add_test(NAME windows_render_matches_linux
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/render-comparison.sh ${WINE_DIR}
-                 $<TARGET_FILE:render_scenario> $<TARGET_FILE:zorvalith_vst3>
-                 ${WIN64_TESTS}/render_scenario.exe ${WIN64_BUNDLE} $<TARGET_FILE:compare_renders>
+                 $<TARGET_FILE:zorvalith-render> $<TARGET_FILE:zorvalith_vst3>
+                 ${WIN64_DIR}/zorvalith-render.exe ${WIN64_BUNDLE} $<TARGET_FILE:compare_renders>
                  ${CMAKE_CURRENT_BINARY_DIR}/renders)
 set_tests_properties(windows_render_matches_linux PROPERTIES FIXTURES_REQUIRED "windows_build;wine" TIMEOUT 600)

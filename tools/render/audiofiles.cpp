@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +21,17 @@ std::string quoted(const std::filesystem::path& path) { return "'" + path.string
 std::string cannotWrite(const std::filesystem::path& path, const std::string& reason)
 {
   return "cannot write " + quoted(path) + ": " + reason + " (allowed: a file in an existing, writable folder)";
+}
+
+// A descriptor for path that no child process inherits; on Windows, where names are wide, in
+// binary mode.
+int openDescriptor(const std::filesystem::path& path, int flags)
+{
+#ifdef _WIN32
+  return _wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+#else
+  return open(path.c_str(), flags | O_CLOEXEC, 0666);
+#endif
 }
 
 void renameInto(const std::filesystem::path& temporary, const std::filesystem::path& path)
@@ -42,7 +57,7 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& path)
 StereoAudio readStereoAudio(const std::filesystem::path& path)
 {
   const std::string allowed = " (allowed: an audio file such as WAV, FLAC, AIFF or Ogg)";
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int descriptor = openDescriptor(path, O_RDONLY);
   if (descriptor < 0)
     throw FileError("cannot read input " + quoted(path) + ": " + std::generic_category().message(errno));
   SF_INFO info{};
@@ -89,9 +104,14 @@ BytesWriter::BytesWriter(const std::filesystem::path& destination)
   std::error_code failed;
   if (std::filesystem::is_directory(path, failed))
     throw FileError("cannot write " + quoted(path) + ": it is a folder");
-  file = std::fopen(temporary.c_str(), "wb");
-  if (!file)
-    throw FileError(cannotWrite(path, std::generic_category().message(errno)));
+  int descriptor = openDescriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+  if (!file) {
+    const int error = errno;
+    if (descriptor >= 0)
+      close(descriptor);
+    throw FileError(cannotWrite(path, std::generic_category().message(error)));
+  }
 }
 
 BytesWriter::~BytesWriter()
@@ -122,7 +142,7 @@ WavWriter::WavWriter(const std::filesystem::path& destination, int rate)
   std::error_code failed;
   if (std::filesystem::is_directory(path, failed))
     throw FileError("cannot write " + quoted(path) + ": it is a folder (allowed: a file name; a folder with --seeds)");
-  int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int descriptor = openDescriptor(temporary, O_WRONLY | O_CREAT | O_TRUNC);
   if (descriptor < 0)
     throw FileError(cannotWrite(path, std::generic_category().message(errno)));
   SF_INFO info{};
