@@ -1,6 +1,10 @@
 #include "plugprocessor.h"
 
 #include <algorithm>
+#include <cmath>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 #include "plugids.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -26,6 +30,41 @@ bool isRenderableBlock(const Vst::ProcessData& data)
     && data.numSamples > 0 && data.inputs[0].numChannels == stereoChannels
     && data.outputs[0].numChannels == stereoChannels && data.symbolicSampleSize != Vst::kSample64;
 }
+
+// Each block runs in one known floating-point mode, whatever the host left set: rounding to
+// nearest (the engine's bits depend on it), every exception masked (a host that traps them must
+// not see the infinities that hostile input can make) and subnormal numbers flushed to zero (a
+// decaying tail of them costs many times the work of normal numbers). The host's mode, sticky
+// flags included, comes back when the block ends.
+class EngineFloatingPointMode {
+public:
+#if defined(__SSE__) || defined(_M_X64)
+  EngineFloatingPointMode() : hostMode(_mm_getcsr()) { _mm_setcsr(engineMode); }
+  ~EngineFloatingPointMode() { _mm_setcsr(hostMode); }
+
+private:
+  static constexpr unsigned exceptionsMaskedRoundingToNearest = 0x1f80;
+  static constexpr unsigned flushToZero = 0x8000;      // results that would be subnormal become 0
+  static constexpr unsigned denormalsAreZero = 0x0040; // subnormal operands count as 0
+  static constexpr unsigned engineMode
+    = exceptionsMaskedRoundingToNearest | flushToZero | denormalsAreZero;
+  unsigned hostMode;
+#endif
+};
+
+// Note events come from the host unchecked. The engine gets note numbers in VST 3's 0..127,
+// tunings that keep every stick frequency finite and velocities in 0..1; NaN counts as 0.
+constexpr int16 highestPitch = 127;
+constexpr float widestTuning = 12700.0f; // cents: a retune never spans more than the note range
+
+int16 playablePitch(int16 pitch) { return std::clamp<int16>(pitch, 0, highestPitch); }
+
+float playableTuning(float cents)
+{
+  return std::isnan(cents) ? 0.0f : std::clamp(cents, -widestTuning, widestTuning);
+}
+
+float playableVelocity(float velocity) { return velocity > 0.0f ? std::min(velocity, 1.0f) : 0.0f; }
 
 // Zeroes every channel buffer of the first output bus of a 32-bit block.
 void writeSilence(const Vst::ProcessData& data)
@@ -82,6 +121,7 @@ tresult PLUGIN_API PlugProcessor::getState(IBStream* state) { return engine.para
 
 tresult PLUGIN_API PlugProcessor::process(Vst::ProcessData& data)
 {
+  [[maybe_unused]] EngineFloatingPointMode floatingPointMode;
   applyParameterChanges(data.inputParameterChanges);
   if (!isEngineSetUp) {
     writeSilence(data); // a host that processes before activating gets silence, not garbage
@@ -134,8 +174,8 @@ void PlugProcessor::handleEvents(Vst::IEventList& events)
     if (events.getEvent(index, event) != kResultOk) continue;
     switch (event.type) {
       case Vst::Event::kNoteOnEvent:
-        engine.noteOn(event.noteOn.noteId, event.noteOn.pitch, event.noteOn.tuning,
-                      event.noteOn.velocity);
+        engine.noteOn(event.noteOn.noteId, playablePitch(event.noteOn.pitch),
+                      playableTuning(event.noteOn.tuning), playableVelocity(event.noteOn.velocity));
         break;
       case Vst::Event::kNoteOffEvent: engine.noteOff(event.noteOff.noteId); break;
       default: break;
