@@ -232,6 +232,10 @@ public:
   // Number of stored points of each line.
   size_t lineSize() const { return size_t(size); }
 
+  // For wider lanes: the points, line i from i * lineSize() on, and each line's last input.
+  float* storage() { return buffer.data(); }
+  float* lastInputs() { return previous; }
+
 private:
   static constexpr int32_t pointsPerCacheLine = 16;
   static constexpr int32_t prefetchDistance = 12 * pointsPerCacheLine;

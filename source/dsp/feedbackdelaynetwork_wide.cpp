@@ -1,5 +1,6 @@
 // FeedbackDelayNetwork::process on 256-bit lanes (AVX2, no FMA): rows 0 to 7 and lines 0 to 7 in
-// one register, the rest in four-lane steps as in process. Every lane operation is the scalar one,
+// one register (matrix, time smoothers, read positions, writes and reads), the rest in four-lane
+// steps as in process. Every lane operation is the scalar one,
 // and the compare predicates are those of the four-lane code, so the bits are the same. Built
 // only for x86-64; the engine calls it when the processor reports AVX2.
 #include "feedbackdelaynetwork.h"
@@ -26,6 +27,20 @@ WIDE inline __m256 glide8(__m256 value, __m256 target, __m256 step)
   return _mm256_blendv_ps(snapped, value, still);
 }
 
+// Lanes 0 and 1 of a to p and q.
+WIDE inline void storeTwoPairs(float* p, float* q, __m128 a)
+{
+  _mm_storel_pi(reinterpret_cast<__m64*>(p), a);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(q), a);
+}
+
+// Two adjacent points from p, then two from q.
+WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
+{
+  const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+  return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(q));
+}
+
 } // namespace
 
 WIDE float FeedbackDelayNetwork::processWide(float x)
@@ -39,7 +54,6 @@ WIDE float FeedbackDelayNetwork::processWide(float x)
     sumHigh = _mm_add_ps(sumHigh, _mm_mul_ps(_mm_loadu_ps(column + 8), _mm_set1_ps(lineOutput[j])));
   }
   float feedback[lineCount];
-  _mm256_storeu_ps(feedback, sumLow);
   _mm_storeu_ps(feedback + 8, sumHigh);
 
   // Lines 0 to 7: time smoothers and read positions as in SmootherLanes and DelayLines::locate.
@@ -56,15 +70,68 @@ WIDE float FeedbackDelayNetwork::processWide(float x)
   const __m256 capped = _mm256_blendv_ps(points, longest, _mm256_cmp_ps(longest, points, _CMP_LT_OQ));
   const __m256 s = _mm256_and_ps(_mm256_cmp_ps(capped, _mm256_setzero_ps(), _CMP_GT_OQ), capped);
   const __m256i whole = _mm256_cvttps_epi32(s);
-  _mm256_storeu_ps(fraction, _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole)));
+  const __m256 fractionLow = _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole));
+  _mm256_storeu_ps(fraction, fractionLow);
   const __m256i size = _mm256_set1_epi32(g.size);
   const __m256i back = _mm256_sub_epi32(_mm256_set1_epi32(g.writeIndex + g.size), whole);
   const __m256i below = _mm256_cmpgt_epi32(size, back);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(older),
-                      _mm256_sub_epi32(back, _mm256_andnot_si256(below, size)));
+  const __m256i olderLow = _mm256_sub_epi32(back, _mm256_andnot_si256(below, size));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(older), olderLow);
   lines.locate(8, lineTime.value, older, fraction);
 
-  return passThroughLines(x, feedback, older, fraction);
+  // Lines 0 to 7 written as in DelayLines::write: the midpoint, then the input.
+  using namespace Lanes;
+  const auto at = lines.points();
+  const size_t stride = lines.lineSize();
+  float* const line = lines.storage();
+  float* const last = lines.lastInputs();
+  const __m256 in = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(x), sumLow), _mm256_loadu_ps(inputGain));
+  const __m256 mid
+    = _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, _mm256_loadu_ps(last)), _mm256_set1_ps(0.5f)));
+  _mm256_storeu_ps(last, in);
+  if (at.second == at.first + 1) {
+    const __m256 low = _mm256_unpacklo_ps(mid, in);  // lines 0, 1 | 4, 5
+    const __m256 high = _mm256_unpackhi_ps(mid, in); // lines 2, 3 | 6, 7
+    float* p = line + at.first;
+    storeTwoPairs(p, p + stride, _mm256_castps256_ps128(low));
+    storeTwoPairs(p + 2 * stride, p + 3 * stride, _mm256_castps256_ps128(high));
+    storeTwoPairs(p + 4 * stride, p + 5 * stride, _mm256_extractf128_ps(low, 1));
+    storeTwoPairs(p + 6 * stride, p + 7 * stride, _mm256_extractf128_ps(high, 1));
+  } else { // the pair wraps around the ring
+    float m[8], v[8];
+    _mm256_storeu_ps(m, mid);
+    _mm256_storeu_ps(v, in);
+    for (size_t k = 0; k < 8; ++k) {
+      line[k * stride + size_t(at.first)] = m[k];
+      line[k * stride + size_t(at.second)] = v[k];
+    }
+  }
+  lines.write(8, at, (splat(x) + load(&feedback[8])) * load(&inputGain[8]));
+  for (size_t i = 0; i < lineCount; i += width) lines.prefetch(i, older);
+  lines.advance();
+
+  // Lines 0 to 7 read as in DelayLines::read.
+  const __m256i wrapping = _mm256_cmpeq_epi32(olderLow, _mm256_set1_epi32(g.size - 1));
+  if (_mm256_testz_si256(wrapping, wrapping)) {
+    const float* p = line;
+    const __m128 a = loadTwoPairs(p + older[0], p + stride + older[1]);
+    const __m128 b = loadTwoPairs(p + 2 * stride + older[2], p + 3 * stride + older[3]);
+    const __m128 c = loadTwoPairs(p + 4 * stride + older[4], p + 5 * stride + older[5]);
+    const __m128 d = loadTwoPairs(p + 6 * stride + older[6], p + 7 * stride + older[7]);
+    const __m256 ac = _mm256_insertf128_ps(_mm256_castps128_ps256(a), c, 1);
+    const __m256 bd = _mm256_insertf128_ps(_mm256_castps128_ps256(b), d, 1);
+    const __m256 olderPoints = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 newerPoints = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1));
+    _mm256_storeu_ps(lineOutput,
+                     _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fractionLow)));
+  } else { // some pair wraps around the ring
+    for (size_t i = 0; i < 8; ++i) lineOutput[i] = lines.read(i, older[i], fraction[i]);
+  }
+  store(&lineOutput[8], lines.read(8, loadInt(&older[8]), load(&fraction[8])));
+
+  float output = 0.0f;
+  for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];
+  return output;
 }
 
 } // namespace SomeDSP
