@@ -1,11 +1,15 @@
 # Entry points for people: everything installs what is missing, then builds with CMake.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_TSAN ?= build-tsan
+BUILD_FUZZ ?= build-fuzz
 BUILD_WIN64 ?= build-win64
 JOBS       ?= $(shell nproc)
 DEMO_DIR   ?= demo
+FUZZ_SECONDS ?= 60
+FUZZERS    := processor_state_fuzzer controller_state_fuzzer
 
-.PHONY: all deps build demo test bench install clean windows
+.PHONY: all deps build demo test fuzz bench install clean windows
 
 all: build
 
@@ -22,7 +26,17 @@ demo: build
 test: build
 	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORVALITH_SANITIZE=ON -DZORVALITH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
-	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN)
+	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)
+
+# Each state fuzz target for FUZZ_SECONDS, from the seed corpus and what earlier runs found.
+fuzz: deps
+	@cmake -S fuzz -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@for f in $(FUZZERS); do \
+	  echo "== $$f for $(FUZZ_SECONDS) s"; \
+	  $(BUILD_FUZZ)/$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD_FUZZ)/ $(BUILD_FUZZ)/corpus/$$f fuzz/corpus || exit 1; \
+	done
 
 # The 64-bit Windows bundle, cross-built: $(BUILD_WIN64)/Zorvalith.vst3
 windows: deps
@@ -39,4 +53,4 @@ install: build
 	@echo "installed $(HOME)/.vst3/Zorvalith.vst3"
 
 clean:
-	@rm -rf $(BUILD) $(BUILD_ASAN)
+	@rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

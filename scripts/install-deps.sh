@@ -12,6 +12,7 @@ packages=(
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  clang libclang-rt-14-dev   # the fuzz targets: clang, its sanitizers and libFuzzer
   # the 64-bit Windows module: cross compiler, and Wine to run its tests
   g++-mingw-w64-x86-64-posix wine wine64
   # the editor's credits end with an emoji, drawn from a colour font

@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
-# Runs every test: the plain build's suite, then the same suite built with ASan and UBSan.
+# Runs every test: the plain build's suite, then the same suite built with ASan and UBSan, the
+# race test built with ThreadSanitizer, and the fuzz targets (clang) for a fixed number of runs.
 set -euo pipefail
 build=${1:-build}
 build_asan=${2:-build-asan}
+build_tsan=${3:-build-tsan}
+build_fuzz=${4:-build-fuzz}
+jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
 status=0
 echo "== tests ($build)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer ($build_asan)"
 ctest --test-dir "$build_asan" --output-on-failure -j "$(nproc)" || status=1
+
+echo "== race test with ThreadSanitizer ($build_tsan)"
+cmake -S . -B "$build_tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVALITH_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+if cmake --build "$build_tsan" -j "$jobs" --target reliability_race_tests >/dev/null; then
+  ctest --test-dir "$build_tsan" -R '^StateRace\.' --no-tests=error --output-on-failure || status=1
+else
+  echo "the race test did not build"; status=1
+fi
+
+echo "== fuzz targets for a fixed number of runs ($build_fuzz)"
+cmake -S fuzz -B "$build_fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if cmake --build "$build_fuzz" -j "$jobs" >/dev/null; then
+  ctest --test-dir "$build_fuzz" --no-tests=error --output-on-failure -j "$jobs" || status=1
+else
+  echo "the fuzz targets did not build"; status=1
+fi
 exit $status
