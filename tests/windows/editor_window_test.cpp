@@ -124,6 +124,16 @@ struct Screenshot {
   int width = 0;
   int height = 0;
   std::vector<BYTE> bgr;
+  bool operator==(const Screenshot& o) const { return width == o.width && height == o.height && bgr == o.bgr; }
+  // Pixels that differ from other's inside the rectangle.
+  int differences(const Screenshot& other, const RECT& area) const
+  {
+    int count = 0;
+    for (LONG y = area.top; y < area.bottom; ++y)
+      for (LONG x = area.left; x < area.right; ++x)
+        count += at(x, y) != other.at(x, y);
+    return count;
+  }
   int stride() const { return (width * 3 + 3) & ~3; }
   COLORREF at(int x, int y) const
   {
@@ -374,6 +384,32 @@ TEST_F(EditorWindow, RightClickOnAControlAsksTheHostForItsContextMenu)
   click(150, 80, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
   const std::vector<Edit> expected{{'m', ID::stickDecay, 0}};
   EXPECT_EQ(handler.edits, expected);
+}
+
+TEST_F(EditorWindow, TitleOpensAndClosesTheCreditsWithoutTellingTheHost)
+{
+  // The pointer away from every control, so that nothing is highlighted.
+  moveTo(700, 150);
+  pumpFor(std::chrono::milliseconds(100));
+  const Screenshot before = capture(hostWindow, editorWidth, editorHeight);
+
+  click(570, 385, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
+  moveTo(700, 150);
+  pumpFor(std::chrono::milliseconds(200));
+  const Screenshot credits = capture(hostWindow, editorWidth, editorHeight);
+  std::string creditsPath = screenshotPath;
+  creditsPath.insert(creditsPath.size() - std::string(".png").size(), "-credits");
+  EXPECT_TRUE(writePNG(credits, creditsPath)) << "cannot write " << creditsPath;
+  // The overlay covers the window 20 pixels in from every edge.
+  EXPECT_GT(credits.differences(before, RECT{20, 20, 690, 405}), 10000);
+  EXPECT_EQ(credits.differences(before, RECT{0, 0, 710, 20}), 0);
+
+  // A click on the overlay closes it.
+  click(300, 200, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
+  moveTo(700, 150);
+  pumpFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(capture(hostWindow, editorWidth, editorHeight) == before);
+  EXPECT_TRUE(handler.edits.empty());
 }
 
 TEST_F(EditorWindow, IdleTimerRunsWhileAttachedAndEndsWithTheView)

@@ -12,3 +12,6 @@ add_dependencies(module_entry_tests entry_probe)
 add_executable(editor_window_tests editor_window_test.cpp)
 target_link_libraries(editor_window_tests PRIVATE zorvalith_host zorvalith_parameter GTest::gtest ole32 windowscodecs)
 target_compile_options(editor_window_tests PRIVATE ${ZORVALITH_WARNINGS})
+
+# The renderer's WAV files.
+zorvalith_add_test(sndfile_wav_tests SOURCES sndfile_wav_test.cpp LIBS sndfile_wav)

@@ -14,6 +14,7 @@ foreach(tool MINGW_CXX MINGW_OBJDUMP MINGW_WINDRES WINE_PROGRAM WINESERVER_PROGR
 endforeach()
 if(missing)
   # Skipped, not failed: without the cross compiler or Wine there is nothing to run them on.
+  string(REPLACE ";" ", " missing "${missing}")
   message(STATUS "Windows module tests skipped: not found: ${missing} (scripts/install-deps.sh installs them)")
   add_test(NAME windows_module_tests_skipped
            COMMAND ${CMAKE_COMMAND} -E echo "skipped: no MinGW-w64 cross compiler, Wine or Xvfb (${missing})")
@@ -32,7 +33,7 @@ cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 add_test(NAME windows_cross_build
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${WIN64_DIR}
                  -DSDK_ROOT=${VST3_SDK_ROOT} -DJOBS=${jobs}
-                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,editor_window_tests,zorvalith-render
+                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,editor_window_tests,sndfile_wav_tests,zorvalith-render
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cross-build.cmake)
 set_tests_properties(windows_cross_build PROPERTIES FIXTURES_SETUP windows_build TIMEOUT 1200)
 
@@ -56,7 +57,9 @@ set_tests_properties(windows_module_file PROPERTIES FIXTURES_REQUIRED windows_bu
 
 windows_wine_test(windows_parameter_tests ${WIN64_DIR}/tests/parameter/parameter_tests.exe)
 windows_wine_test(windows_module_entry ${WIN64_TESTS}/module_entry_tests.exe)
-# The editor in a window of a small host on the virtual display; its screenshot is kept.
+windows_wine_test(windows_wav_files ${WIN64_TESTS}/sndfile_wav_tests.exe)
+# The editor in a window of a small host on the virtual display; its screenshots (the editor,
+# and with the credits open) are kept.
 windows_wine_test(windows_editor_window ${WIN64_TESTS}/editor_window_tests.exe ${WIN64_BUNDLE}
                   ${CMAKE_CURRENT_BINARY_DIR}/editor-screenshot.png)
 

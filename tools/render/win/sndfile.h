@@ -41,7 +41,7 @@ enum {
 
 // Opens a WAV file on fd: to read (info is filled in), or to write (info gives the rate, the
 // channels and SF_FORMAT_WAV | SF_FORMAT_FLOAT). Null on failure, with sf_strerror(nullptr)
-// telling why. With closeDescriptor, sf_close closes fd.
+// telling why. With closeDescriptor, sf_close, or the failed open, closes fd.
 SNDFILE* sf_open_fd(int fd, int mode, SF_INFO* info, int closeDescriptor);
 // Frames of interleaved samples read, or written, normalised to -1..1 as libsndfile does.
 sf_count_t sf_readf_float(SNDFILE* file, float* frames, sf_count_t count);

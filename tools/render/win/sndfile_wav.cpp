@@ -104,9 +104,12 @@ struct sf_private_tag {
 
 namespace {
 
+// As libsndfile does, a descriptor handed over for closing is closed when the open fails.
 SNDFILE* failOpen(SNDFILE* file, Error error)
 {
   lastOpenError = error;
+  if (file && file->closeDescriptor)
+    _close(file->fd);
   delete file;
   return nullptr;
 }

@@ -143,7 +143,9 @@ void Font::drawString (CDrawContext* context, UTF8StringPtr string, const CPoint
 	block.target ()->SetTextAntialiasMode (antialias ? D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE
 	                                                 : D2D1_TEXT_ANTIALIAS_MODE_ALIASED);
 	const CPoint origin (baseline.x, baseline.y - lines[0].baseline);
-	block.target ()->DrawTextLayout (toD2D (origin), text.Get (), brush.Get (), D2D1_DRAW_TEXT_OPTIONS_NONE);
+	// Colour glyphs (emoji) keep their own colours, as on Linux.
+	block.target ()->DrawTextLayout (toD2D (origin), text.Get (), brush.Get (),
+	                                 D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
 }
 
 } // namespace Direct2D
