@@ -5,7 +5,6 @@
 #include <windows.h>
 
 extern HINSTANCE ghInst;
-extern wchar_t gPath[];
 
 namespace {
 int initCount = 0;

@@ -22,8 +22,11 @@ SMTG_EXPORT_SYMBOL bool ModuleExit();
 }
 
 // Recorded by the platform's entry on the first entry: the handle the host loaded the module
-// with, and (on Linux) the directory of the module's file up to and including the last '/'.
+// with, and the directory of the module's file up to and including the last '/' (on Windows,
+// the last backslash, in UTF-16).
 extern void* moduleHandle;
 #if SMTG_OS_LINUX
 extern char gPath[];
+#elif SMTG_OS_WINDOWS
+extern wchar_t gPath[];
 #endif
