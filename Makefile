@@ -45,6 +45,7 @@ windows: deps
 
 bench: build
 	@$(BUILD)/bench/zorvalith-bench
+	@$(BUILD)/bench/zorvalith-tail-bench
 
 install: build
 	@mkdir -p $(HOME)/.vst3
