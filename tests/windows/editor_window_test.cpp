@@ -433,6 +433,23 @@ TEST_F(EditorWindow, IdleTimerRunsWhileAttachedAndEndsWithTheView)
   EXPECT_EQ(GetWindow(hostWindow, GW_CHILD), nullptr);
 }
 
+TEST_F(EditorWindow, SurvivesTheHostDestroyingItsWindowFirstAndOpensAgain)
+{
+  DestroyWindow(hostWindow);
+  hostWindow = nullptr;
+  pumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(view->removed(), kResultOk);
+  view = nullptr;
+
+  // A new view in a new window of the host.
+  view = owned(instance->controller().createView(Vst::ViewType::kEditor));
+  ASSERT_TRUE(view);
+  hostWindow = CreateWindowW(L"EditorTestHost", L"Zorvalith", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, editorWidth,
+                             editorHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_EQ(view->attached(hostWindow, kPlatformTypeHWND), kResultOk);
+  EXPECT_TRUE(isToolkitWindow(GetWindow(hostWindow, GW_CHILD)));
+}
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -235,6 +235,9 @@ LRESULT Frame::onMessage (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 		}
 		case WM_ERASEBKGND:
 			return 1; // every pixel is painted
+		case WM_NCDESTROY:
+			window = nullptr; // destroyed with the host's window
+			break;
 		case WM_LBUTTONDOWN:
 		case WM_MBUTTONDOWN:
 		case WM_RBUTTONDOWN:

@@ -25,6 +25,8 @@ Timer::~Timer () noexcept
 
 LRESULT Timer::onMessage (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+	if (message == WM_NCDESTROY)
+		window = nullptr;
 	if (message == WM_TIMER && wParam == timerId)
 	{
 		// The last use of this object: the handler may destroy it.

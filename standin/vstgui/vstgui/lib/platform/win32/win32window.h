@@ -10,7 +10,8 @@ namespace Win32 {
 class IMessageHandler
 {
 public:
-	// Called for every message of the window; DefWindowProc answers what this does not.
+	// Called for every message of the window; DefWindowProc answers what this does not. The
+	// last is WM_NCDESTROY when something else, such as the parent, destroys the window.
 	virtual LRESULT onMessage (HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
 protected:
