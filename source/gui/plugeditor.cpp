@@ -32,6 +32,8 @@ PlugEditor::PlugEditor(EditController* controller) : VSTGUIEditor(controller)
   setRect(viewRect);
 }
 
+PlugEditor::~PlugEditor() { close(); }
+
 bool PLUGIN_API PlugEditor::open(void* parent, const PlatformType& /*platformType*/)
 {
   if (frame) return false;

@@ -14,6 +14,8 @@ class PlugEditor : public VSTGUIEditor,
                    public VSTGUI::IMouseObserver {
 public:
   explicit PlugEditor(EditController* controller);
+  // A host that lets go of the view without removing it first leaves the frame to the editor.
+  ~PlugEditor() override;
 
   bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType
                                      = VSTGUI::PlatformType::kDefaultNative) override;

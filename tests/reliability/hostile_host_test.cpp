@@ -151,6 +151,13 @@ const OddBlock oddBlocks[] = {
   {"an ordinary block", [](Block&) {}, Outcome::finiteSound, Outcome::silent},
   {"no parameter changes", [](Block& b) { b.data.inputParameterChanges = nullptr; },
    Outcome::finiteSound, Outcome::silent},
+  {"parameter ids outside the table",
+   [](Block& b) {
+     b.changes.add(Steinberg::Synth::parameterCount, {1.0});
+     b.changes.add(0xffffffff, {0.5});
+     b.changes.add(Vst::kNoParamId - 1, {std::nan("")});
+   },
+   Outcome::finiteSound, Outcome::silent},
   {"no input channel array", [](Block& b) { b.inputBus.channelBuffers32 = nullptr; },
    Outcome::finiteSound, Outcome::silent},
   {"a null input channel", [](Block& b) { b.inChannels[0] = nullptr; }, Outcome::finiteSound,
