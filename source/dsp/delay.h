@@ -106,6 +106,7 @@ public:
     : rate(float(sampleRate + sampleRate))
     , size(int32_t(Delay::capacityFor(rate, maxTime)))
     , longest(float(size - 1))
+    , prefetching(size > prefetchDistance)
     , buffer(n * size_t(size), 0.0f)
   {
   }
@@ -207,18 +208,17 @@ public:
   // Moves the shared write position past the sample written.
   void advance() { writeIndex = wrap(points().second + 1); }
 
-  // Every eighth sample (a cache line of points), asks for the points that lines first to
-  // first + 3 will write and read a few cache lines ahead of now (older from locate). The lines
-  // lie far apart, more streams than the processor's prefetcher follows, and together they
-  // outgrow its caches.
-  void prefetch(size_t first, const int32_t* older) const
+  // Every eighth sample (a cache line of points), asks for the points that every line will write
+  // and read a few cache lines ahead of now (older from locate). The lines lie far apart, more
+  // streams than the processor's prefetcher follows, and together they outgrow its caches.
+  void prefetch(const int32_t* older) const
   {
-    if ((writeIndex >> 1) % (pointsPerCacheLine / 2) != 0) return;
+    if (!prefetching || (writeIndex >> 1) % (pointsPerCacheLine / 2) != 0) return;
+    const float* line = buffer.data();
     const int32_t written = ahead(writeIndex);
-    const float* line = &buffer[first * size_t(size)];
-    for (size_t k = first; k < first + Lanes::width; ++k, line += size) {
+    for (size_t i = 0; i < n; ++i, line += size) {
       Lanes::prefetch(line + written);
-      Lanes::prefetch(line + ahead(older[k]));
+      Lanes::prefetch(line + ahead(older[i]));
     }
   }
 
@@ -241,11 +241,11 @@ private:
   static constexpr int32_t prefetchDistance = 12 * pointsPerCacheLine;
 
   int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
-  // The position prefetchDistance points on, around the ring.
+  // The position prefetchDistance points on, around the ring (for lines longer than that).
   int32_t ahead(int32_t index) const
   {
     const int32_t later = index + prefetchDistance;
-    return later >= size ? later % size : later;
+    return later >= size ? later - size : later;
   }
 
   float rate;    // stored points per second
@@ -253,6 +253,7 @@ private:
   float longest; // longest delay, points
   int32_t writeIndex = 0;
   float previous[n]{}; // last input of each line
+  bool prefetching;    // whether the lines are longer than the prefetch distance
   std::vector<float> buffer;
 };
 

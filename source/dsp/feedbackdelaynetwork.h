@@ -56,10 +56,9 @@ private:
   {
     using namespace Lanes;
     const auto at = lines.points();
-    for (size_t i = 0; i < lineCount; i += width) {
+    for (size_t i = 0; i < lineCount; i += width)
       lines.write(i, at, (splat(x) + load(&feedback[i])) * load(&inputGain[i]));
-      lines.prefetch(i, older);
-    }
+    lines.prefetch(older);
     lines.advance();
     for (size_t i = 0; i < lineCount; i += width)
       store(&lineOutput[i], lines.read(i, loadInt(&older[i]), load(&fraction[i])));

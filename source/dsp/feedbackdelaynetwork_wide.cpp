@@ -107,7 +107,7 @@ WIDE float FeedbackDelayNetwork::processWide(float x)
     }
   }
   lines.write(8, at, (splat(x) + load(&feedback[8])) * load(&inputGain[8]));
-  for (size_t i = 0; i < lineCount; i += width) lines.prefetch(i, older);
+  lines.prefetch(older);
   lines.advance();
 
   // Lines 0 to 7 read as in DelayLines::read.
