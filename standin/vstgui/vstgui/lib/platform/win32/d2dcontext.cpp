@@ -55,12 +55,13 @@ public:
 	// less than one turn unless the angles say more.
 	void arc (const CRect& rect, double startAngle, double endAngle, bool clockwise)
 	{
-		if (clockwise)
-			while (endAngle < startAngle)
-				endAngle += 360.;
-		else
-			while (endAngle > startAngle)
-				endAngle -= 360.;
+		if (!std::isfinite (startAngle) || !std::isfinite (endAngle))
+			return;
+		// Whole turns added to the end until it lies ahead of the start, as cairo does.
+		if (clockwise && endAngle < startAngle)
+			endAngle += 360. * std::ceil ((startAngle - endAngle) / 360.);
+		else if (!clockwise && endAngle > startAngle)
+			endAngle -= 360. * std::ceil ((endAngle - startAngle) / 360.);
 		const CPoint from = pointOnEllipse (rect, startAngle);
 		if (open || hasCurrent)
 			lineTo (from);
