@@ -48,6 +48,7 @@ WIDE float FeedbackDelayNetwork::processWide(float x)
   // Row i accumulates over the columns j in order, from 0, as in process.
   __m256 sumLow = _mm256_setzero_ps();
   __m128 sumHigh = _mm_setzero_ps();
+#pragma GCC unroll 12
   for (size_t j = 0; j < lineCount; ++j) {
     const float* column = &weights[j * lineCount];
     sumLow = _mm256_add_ps(sumLow, _mm256_mul_ps(_mm256_loadu_ps(column), _mm256_set1_ps(lineOutput[j])));
@@ -130,6 +131,7 @@ WIDE float FeedbackDelayNetwork::processWide(float x)
   store(&lineOutput[8], lines.read(8, loadInt(&older[8]), load(&fraction[8])));
 
   float output = 0.0f;
+#pragma GCC unroll 12
   for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];
   return output;
 }
