@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "delay.h"
 #include "lanes.h"
@@ -31,14 +32,27 @@ public:
     }
   }
 
-  // Filters one sample through every chain's sections in order; with one chain, returns its
-  // output, else chain c's output in lane c (every chain gets the same input).
-  auto process(float v)
+  // With one chain its output, else chain c's output in lane c.
+  using Output = std::conditional_t<chains == 1, float, Lanes::Float4>;
+
+  // Filters one sample through every chain's sections in order (every chain gets the same input).
+  Output process(float v)
   {
     times.process();
     int32_t older[laneCount];
     float fraction[laneCount];
     lines.locate(times.value, older, fraction);
+    return passThroughSections(v, older, fraction);
+  }
+
+  // process with the time smoothers and read positions on 256-bit lanes, giving the same bits;
+  // only on processors with AVX2.
+  Output processWide(float v);
+
+private:
+  // The sections' part of process, from the read positions.
+  Output passThroughSections(float v, const int32_t* older, const float* fraction)
+  {
     const auto at = lines.points();
 
     if constexpr (chains == 1) {
@@ -66,6 +80,7 @@ public:
     }
   }
 
+public:
   // Silences every section; coefficients and delay times stay.
   void clear()
   {

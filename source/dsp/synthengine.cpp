@@ -271,12 +271,13 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
     const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
     stage1Output = fedBack;
     const float stage1Input = x + allpass1Feedback.process() * fedBack;
-    stage1Output = chain1->process(stage1Input);
+    stage1Output = wideLanes ? chain1->processWide(stage1Input) : chain1->process(stage1Input);
     const float h1 = float(highpass1->process(double(stage1Output)));
 
     // Allpass stage 2: four parallel chains on the same input.
     stage2State = allpass2Feedback.process() * stage2State + h1;
-    const auto chainOutputs = chain2->process(stage2State);
+    const auto chainOutputs
+      = wideLanes ? chain2->processWide(stage2State) : chain2->process(stage2State);
     float chainSum = 0.0f;
     for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
     stage2State = chainSum * 0.25f;

@@ -79,7 +79,7 @@ private:
   std::vector<SomeDSP::SineOscillator> oscillators;
   std::unique_ptr<SomeDSP::VelvetNoise> noise;
 
-  bool wideLanes = false; // the networks run on 256-bit lanes
+  bool wideLanes = false; // networks and allpass stages run on 256-bit lanes
   float fdnOutput = 0.0f; // fed back into network 0
   std::vector<SomeDSP::FeedbackDelayNetwork> fdn;
 

@@ -1,10 +1,12 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "allpass.h"
+#include "cpufeatures.h"
 #include "oracle/allpass.h"
 #include "highpassbiquad.h"
 #include "linearsmoother.h"
@@ -65,6 +67,46 @@ TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
   for (int i = 0; i < 16; ++i) expected.next();
   chain.randomize(rng, 0.001f, 1.5f);
   EXPECT_EQ(rng.state, expected.state);
+}
+
+// Where the processor has AVX2 the engine takes the 256-bit path; it gives the bits of process,
+// through gliding and jumping section times, delays below a sample and the ring's wrap.
+template <size_t chains> void expectWideGivesTheBitsOfProcess()
+{
+  SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
+  AllpassChains<chains> narrow{context, 1000.0f, 0.05f}, wide{context, 1000.0f, 0.05f};
+  Lcg32 noise{11};
+  const struct {
+    float baseTime; // seconds
+    float smoothing; // samples
+  } notes[] = {{0.02f, 300.0f}, {0.0f, 300.0f}, {0.05f, 0.0f}, {0.0004f, 10.0f}};
+  uint32_t seed = 3;
+  for (const auto& note : notes) {
+    context.timeInSamples = note.smoothing;
+    for (size_t c = 0; c < chains; ++c) {
+      Lcg32 a{seed}, b{seed};
+      narrow.randomize(a, note.baseTime, 1.5f, c);
+      wide.randomize(b, note.baseTime, 1.5f, c);
+      seed += 7;
+    }
+    for (int block = 0; block < 12; ++block) {
+      narrow.repushTimes();
+      wide.repushTimes();
+      for (int i = 0; i < 64; ++i) {
+        const float x = float(int32_t(noise.next())) * 0x1p-31f;
+        const auto expected = narrow.process(x);
+        const auto actual = wide.processWide(x);
+        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << block << " " << i;
+      }
+    }
+  }
+}
+
+TEST(AllpassChains, WideLanesGiveTheBitsOfProcess)
+{
+  if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  expectWideGivesTheBitsOfProcess<1>();
+  expectWideGivesTheBitsOfProcess<4>();
 }
 
 class HighpassTest : public ::testing::Test {
