@@ -1,8 +1,8 @@
 // FeedbackDelayNetwork::process on 256-bit lanes (AVX2, no FMA): rows 0 to 7 and lines 0 to 7 in
 // one register (matrix, time smoothers, read positions, writes and reads), the rest in four-lane
-// steps as in process. Every lane operation is the scalar one,
-// and the compare predicates are those of the four-lane code, so the bits are the same. Built
-// only for x86-64; the engine calls it when the processor reports AVX2.
+// steps as in process. Every lane operation is the scalar one, with the compare predicates of the
+// four-lane code, so the bits are the same. Built only for x86-64; the engine calls it when the
+// processor reports AVX2.
 #include "feedbackdelaynetwork.h"
 
 #include "widelanes.h"
@@ -11,19 +11,17 @@
 
 namespace SomeDSP {
 
-#define WIDE ZORVALITH_WIDE
-
 namespace {
 
 // Lanes 0 and 1 of a to p and q.
-WIDE inline void storeTwoPairs(float* p, float* q, __m128 a)
+ZORVALITH_WIDE inline void storeTwoPairs(float* p, float* q, __m128 a)
 {
   _mm_storel_pi(reinterpret_cast<__m64*>(p), a);
   _mm_storeh_pi(reinterpret_cast<__m64*>(q), a);
 }
 
 // Two adjacent points from p, then two from q.
-WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
+ZORVALITH_WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
 {
   const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
   return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(q));
@@ -31,7 +29,7 @@ WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
 
 } // namespace
 
-WIDE float FeedbackDelayNetwork::processWide(float x)
+ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
 {
   // Row i accumulates over the columns j in order, from 0, as in process.
   __m256 sumLow = _mm256_setzero_ps();
