@@ -30,10 +30,15 @@ set(WINE_SESSION sh ${CMAKE_CURRENT_SOURCE_DIR}/wine-session.sh)
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
 
 # The cross build: the module and the Windows programs below.
+set(windows_programs
+  zorvalith_vst3 zorvalith-render module_entry_tests editor_window_tests sndfile_wav_tests
+  parameter_tests zorvalith_dsp_units_test zorvalith_engine_test zorvalith_engine_oracle_test
+  editor_control_tests editor_tests)
+string(REPLACE ";" "," windows_programs "${windows_programs}")
 add_test(NAME windows_cross_build
          COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${WIN64_DIR}
                  -DSDK_ROOT=${VST3_SDK_ROOT} -DJOBS=${jobs}
-                 -DTARGETS=zorvalith_vst3,parameter_tests,module_entry_tests,editor_window_tests,sndfile_wav_tests,zorvalith-render
+                 -DTARGETS=${windows_programs}
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/cross-build.cmake)
 set_tests_properties(windows_cross_build PROPERTIES FIXTURES_SETUP windows_build TIMEOUT 1200)
 
@@ -55,7 +60,17 @@ add_test(NAME windows_module_file
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/check-module-file.cmake)
 set_tests_properties(windows_module_file PROPERTIES FIXTURES_REQUIRED windows_build)
 
+# The platform-neutral suites, built for Windows: parameters, the engine's units and its
+# comparison with the reference engine, the controls and the editor.
 windows_wine_test(windows_parameter_tests ${WIN64_DIR}/tests/parameter/parameter_tests.exe)
+windows_wine_test(windows_dsp_unit_tests ${WIN64_DIR}/tests/dsp/zorvalith_dsp_units_test.exe)
+windows_wine_test(windows_engine_oracle_tests ${WIN64_DIR}/tests/dsp/zorvalith_engine_oracle_test.exe)
+# The pinned output bits come from glibc's sinf, cosf and powf, whose last bits the Windows
+# runtime's do not share: the render comparison below measures that difference instead.
+windows_wine_test(windows_engine_tests ${WIN64_DIR}/tests/dsp/zorvalith_engine_test.exe
+                  --gtest_filter=-EngineOutput.MatchesPinnedBitsInEveryScenario)
+windows_wine_test(windows_editor_control_tests ${WIN64_DIR}/tests/gui/editor/editor_control_tests.exe)
+windows_wine_test(windows_editor_tests ${WIN64_DIR}/tests/gui/editor/editor_tests.exe)
 windows_wine_test(windows_module_entry ${WIN64_TESTS}/module_entry_tests.exe)
 windows_wine_test(windows_wav_files ${WIN64_TESTS}/sndfile_wav_tests.exe)
 # The editor in a window of a small host on the virtual display; its screenshots (the editor,
