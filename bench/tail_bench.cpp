@@ -26,7 +26,7 @@ struct Processor : Synth::PlugProcessor {
 enum class Path { processor, bareEngine };
 
 // Renders the minute after one strike and reports microseconds per block in its first second
-// (loud) and its last ten (tail).
+// (loud) and its last ten (tail); three repetitions, of which the median counts.
 void tailAfterOneStrike(benchmark::State& state, Path path,
                         const std::vector<std::pair<ID, double>>& patch)
 {
@@ -83,10 +83,10 @@ void DefaultPatchBareEngine(benchmark::State& s) { tailAfterOneStrike(s, Path::b
 void ShortDecayThroughProcessor(benchmark::State& s) { tailAfterOneStrike(s, Path::processor, shortDecay); }
 void ShortDecayBareEngine(benchmark::State& s) { tailAfterOneStrike(s, Path::bareEngine, shortDecay); }
 
-BENCHMARK(DefaultPatchBareEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DefaultPatchThroughProcessor)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ShortDecayBareEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ShortDecayThroughProcessor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DefaultPatchBareEngine)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(DefaultPatchThroughProcessor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(ShortDecayBareEngine)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+BENCHMARK(ShortDecayThroughProcessor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
 
 } // namespace
 
