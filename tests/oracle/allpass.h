@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "delay.h"
-#include "lcg32.h"
+#include "sharedunits.h"
 #include "linearsmoother.h"
 
 namespace Oracle {

@@ -4,14 +4,10 @@
 #include <cmath>
 
 #include "allpass.h"
-#include "decayenvelope.h"
+#include "sharedunits.h"
 #include "delay.h"
 #include "feedbackdelaynetwork.h"
-#include "highpassbiquad.h"
-#include "padetanh.h"
 #include "scales.h"
-#include "sineoscillator.h"
-#include "velvetnoise.h"
 
 namespace Oracle {
 

@@ -7,19 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "lcg32.h"
+#include "sharedunits.h"
 #include "linearsmoother.h"
 #include "parameter.h"
-#include "pulse.h"
 
 namespace Oracle {
 class AllpassChain;
-class DecayEnvelope;
 class Delay;
 class FeedbackDelayNetwork;
-class HighpassBiquad;
-class SineOscillator;
-class VelvetNoise;
 
 using Steinberg::Synth::ParameterTable;
 namespace ParameterId = Steinberg::Synth::ParameterId;
