@@ -176,6 +176,8 @@ ComPtr<ID2D1PathGeometry> buildGeometry (bool evenOdd, Fill fill)
 
 SharedPointer<Context> Context::create (int32_t width, int32_t height, double scale)
 {
+	const D2DFactoryHold d2dHold;
+	const ImagingFactoryHold imagingHold;
 	if (width <= 0 || height <= 0 || !factory () || !imagingFactory ())
 		return nullptr;
 	ComPtr<IWICBitmap> bitmap;

@@ -75,6 +75,9 @@ private:
 	CPoint alignForFill (const CPoint& p) const;
 	ComPtr<ID2D1PathGeometry> createPath (const CGraphicsPath& path, bool evenOdd) const;
 
+	// First, so that the factories outlast what was made with them.
+	D2DFactoryHold d2dHold;
+	ImagingFactoryHold imagingHold;
 	ComPtr<IWICBitmap> bitmap;
 	ComPtr<ID2D1RenderTarget> target;
 	mutable bool inSession {false};

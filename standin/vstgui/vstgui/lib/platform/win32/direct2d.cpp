@@ -3,46 +3,72 @@
 namespace VSTGUI {
 namespace Direct2D {
 
-// The factories are deliberately never released: releasing COM objects while the module is
-// being unloaded (under the loader lock) is not safe, and they are cheap to keep.
+namespace {
 
-ID2D1Factory* factory ()
+template <typename Factory> Factory* makeFactory ();
+
+template <> ID2D1Factory* makeFactory ()
 {
-	static ID2D1Factory* instance = [] {
-		ID2D1Factory* created = nullptr;
-		// Editors of several hosts' threads may share the module.
-		if (FAILED (D2D1CreateFactory (D2D1_FACTORY_TYPE_MULTI_THREADED, &created)))
-			return static_cast<ID2D1Factory*> (nullptr);
-		return created;
-	}();
-	return instance;
+	ID2D1Factory* created = nullptr;
+	// Editors of several hosts' threads may share the module.
+	return SUCCEEDED (D2D1CreateFactory (D2D1_FACTORY_TYPE_MULTI_THREADED, &created)) ? created : nullptr;
 }
 
-IDWriteFactory* writeFactory ()
+template <> IDWriteFactory* makeFactory ()
 {
-	static IDWriteFactory* instance = [] {
-		IUnknown* created = nullptr;
-		if (FAILED (DWriteCreateFactory (DWRITE_FACTORY_TYPE_SHARED, __uuidof (IDWriteFactory), &created)))
-			return static_cast<IDWriteFactory*> (nullptr);
-		return static_cast<IDWriteFactory*> (created);
-	}();
-	return instance;
+	IUnknown* created = nullptr;
+	if (FAILED (DWriteCreateFactory (DWRITE_FACTORY_TYPE_SHARED, __uuidof (IDWriteFactory), &created)))
+		return nullptr;
+	return static_cast<IDWriteFactory*> (created);
 }
 
-IWICImagingFactory* imagingFactory ()
+template <> IWICImagingFactory* makeFactory ()
 {
-	static IWICImagingFactory* instance = [] {
-		IWICImagingFactory* created = nullptr;
-		HRESULT result = CoCreateInstance (CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-		                                   IID_PPV_ARGS (&created));
-		// A host that has not started COM on its user-interface thread: start it the way such
-		// threads need it.
-		if (result == CO_E_NOTINITIALIZED && SUCCEEDED (CoInitializeEx (nullptr, COINIT_APARTMENTTHREADED)))
-			result = CoCreateInstance (CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS (&created));
-		return SUCCEEDED (result) ? created : nullptr;
-	}();
-	return instance;
+	IWICImagingFactory* created = nullptr;
+	HRESULT result = CoCreateInstance (CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS (&created));
+	// A host that has not started COM on its user-interface thread: start it the way such
+	// threads need it.
+	if (result == CO_E_NOTINITIALIZED && SUCCEEDED (CoInitializeEx (nullptr, COINIT_APARTMENTTHREADED)))
+		result = CoCreateInstance (CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS (&created));
+	return SUCCEEDED (result) ? created : nullptr;
 }
+
+} // namespace
+
+template <typename Factory>
+Factory*& FactoryHold<Factory>::instance ()
+{
+	static Factory* factory = nullptr;
+	return factory;
+}
+
+template <typename Factory>
+int& FactoryHold<Factory>::holds ()
+{
+	static int count = 0;
+	return count;
+}
+
+template <typename Factory>
+FactoryHold<Factory>::FactoryHold ()
+{
+	if (holds ()++ == 0)
+		instance () = makeFactory<Factory> ();
+}
+
+template <typename Factory>
+FactoryHold<Factory>::~FactoryHold () noexcept
+{
+	if (--holds () == 0 && instance ())
+	{
+		instance ()->Release ();
+		instance () = nullptr;
+	}
+}
+
+template class FactoryHold<ID2D1Factory>;
+template class FactoryHold<IDWriteFactory>;
+template class FactoryHold<IWICImagingFactory>;
 
 std::wstring toWide (UTF8StringPtr text)
 {

@@ -16,11 +16,33 @@ namespace Direct2D {
 
 using Microsoft::WRL::ComPtr;
 
-// The process-wide factories, made on first use and kept until the module is unloaded; null if
-// the system cannot make one.
-ID2D1Factory* factory ();
-IDWriteFactory* writeFactory ();
-IWICImagingFactory* imagingFactory ();
+// A process-wide factory, held by the objects that draw or measure with it: made with the first
+// holder and released with the last, so that no device or cache outlives its use (none is left
+// for the process's exit to tear down). For the user-interface thread.
+template <typename Factory>
+class FactoryHold
+{
+public:
+	FactoryHold ();
+	~FactoryHold () noexcept;
+	FactoryHold (const FactoryHold&) : FactoryHold () {}
+	FactoryHold& operator= (const FactoryHold&) { return *this; }
+
+	// The factory while any hold exists; null if the system cannot make one.
+	static Factory* get () { return instance (); }
+
+private:
+	static Factory*& instance ();
+	static int& holds ();
+};
+
+using D2DFactoryHold = FactoryHold<ID2D1Factory>;
+using WriteFactoryHold = FactoryHold<IDWriteFactory>;
+using ImagingFactoryHold = FactoryHold<IWICImagingFactory>;
+
+inline ID2D1Factory* factory () { return D2DFactoryHold::get (); }
+inline IDWriteFactory* writeFactory () { return WriteFactoryHold::get (); }
+inline IWICImagingFactory* imagingFactory () { return ImagingFactoryHold::get (); }
 
 // UTF-8 as the system's UTF-16; an empty string for null or malformed text.
 std::wstring toWide (UTF8StringPtr text);

@@ -62,6 +62,7 @@ UTF8String familyNameOf (IDWriteFontFamily* family)
 
 SharedPointer<Font> Font::create (const UTF8String& name, const CCoord& size, const int32_t& style)
 {
+	const WriteFactoryHold hold;
 	IDWriteFactory* factory = writeFactory ();
 	ComPtr<IDWriteFontCollection> fonts;
 	if (size <= 0. || !factory || FAILED (factory->GetSystemFontCollection (&fonts, FALSE)))

@@ -28,6 +28,7 @@ private:
 	// The text laid out on one line, or null.
 	ComPtr<IDWriteTextLayout> layout (UTF8StringPtr string) const;
 
+	WriteFactoryHold hold; // first, so that the factory outlasts the format
 	ComPtr<IDWriteTextFormat> format;
 	UTF8String familyName;
 	double ascent;
