@@ -56,7 +56,11 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& path)
 
 StereoAudio readStereoAudio(const std::filesystem::path& path)
 {
+#ifdef _WIN32
+  const std::string allowed = " (allowed: a WAV file)"; // the Windows build reads WAV alone
+#else
   const std::string allowed = " (allowed: an audio file such as WAV, FLAC, AIFF or Ogg)";
+#endif
   int descriptor = openDescriptor(path, O_RDONLY);
   if (descriptor < 0)
     throw FileError("cannot read input " + quoted(path) + ": " + std::generic_category().message(errno));
