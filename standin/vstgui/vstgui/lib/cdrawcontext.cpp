@@ -1,6 +1,7 @@
 #include "cdrawcontext.h"
 #include "cgraphicspath.h"
 #include "platform/iplatformfont.h"
+#include <cmath>
 
 namespace VSTGUI {
 
@@ -81,6 +82,45 @@ void CDrawContext::restoreGlobalState ()
 		return;
 	currentState = globalStatesStack.top ();
 	globalStatesStack.pop ();
+}
+
+namespace {
+bool isOddWidth (CCoord width) { return static_cast<int32_t> (width) % 2 != 0; }
+} // namespace
+
+CPoint CDrawContext::alignForStroke (const CPoint& p) const
+{
+	if (!getDrawMode ().integralMode ())
+		return p;
+	CPoint q = getCurrentTransform ().transform (p);
+	if (isOddWidth (getLineWidth ()))
+		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
+	else
+		q.makeIntegral ();
+	return getCurrentTransform ().inverse ().transform (q);
+}
+
+CPoint CDrawContext::alignRectForStroke (const CPoint& p, bool bottomRight) const
+{
+	if (!getDrawMode ().integralMode ())
+		return p;
+	CPoint q = getCurrentTransform ().transform (p);
+	if (!isOddWidth (getLineWidth ()))
+		q.makeIntegral ();
+	else if (bottomRight)
+		q (std::ceil (q.x) - 0.5, std::ceil (q.y) - 0.5);
+	else
+		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
+	return getCurrentTransform ().inverse ().transform (q);
+}
+
+CPoint CDrawContext::alignForFill (const CPoint& p) const
+{
+	if (!getDrawMode ().integralMode ())
+		return p;
+	CPoint q = getCurrentTransform ().transform (p);
+	q.makeIntegral ();
+	return getCurrentTransform ().inverse ().transform (q);
 }
 
 void CDrawContext::drawLines (const LineList& lines)

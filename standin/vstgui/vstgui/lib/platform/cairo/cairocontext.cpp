@@ -19,7 +19,6 @@ cairo_matrix_t toCairo (const CGraphicsTransform& t)
 
 bool isInvertible (const CGraphicsTransform& t) { return t.m11 * t.m22 - t.m12 * t.m21 != 0.; }
 
-bool isOddWidth (CCoord width) { return static_cast<int32_t> (width) % 2 != 0; }
 } // namespace
 
 // --- creation
@@ -118,41 +117,6 @@ void Context::fillAndStroke (CDrawStyle drawStyle)
 		setupStroke ();
 		cairo_stroke (cr);
 	}
-}
-
-CPoint Context::alignForStroke (const CPoint& p) const
-{
-	if (!getDrawMode ().integralMode ())
-		return p;
-	CPoint q = getCurrentTransform ().transform (p);
-	if (isOddWidth (getLineWidth ()))
-		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
-	else
-		q.makeIntegral ();
-	return getCurrentTransform ().inverse ().transform (q);
-}
-
-CPoint Context::alignRectForStroke (const CPoint& p, bool bottomRight) const
-{
-	if (!getDrawMode ().integralMode ())
-		return p;
-	CPoint q = getCurrentTransform ().transform (p);
-	if (!isOddWidth (getLineWidth ()))
-		q.makeIntegral ();
-	else if (bottomRight)
-		q (std::ceil (q.x) - 0.5, std::ceil (q.y) - 0.5);
-	else
-		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
-	return getCurrentTransform ().inverse ().transform (q);
-}
-
-CPoint Context::alignForFill (const CPoint& p) const
-{
-	if (!getDrawMode ().integralMode ())
-		return p;
-	CPoint q = getCurrentTransform ().transform (p);
-	q.makeIntegral ();
-	return getCurrentTransform ().inverse ().transform (q);
 }
 
 // --- primitives

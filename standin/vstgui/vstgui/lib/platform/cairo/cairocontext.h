@@ -60,11 +60,6 @@ private:
 
 	void setupStroke ();
 	void fillAndStroke (CDrawStyle drawStyle);
-	// In integral mode, points on whole pixels (in surface coordinates): strokes of odd width
-	// run along pixel centres, a rectangle's stroke along the pixels just inside its edges.
-	CPoint alignForStroke (const CPoint& p) const;
-	CPoint alignRectForStroke (const CPoint& p, bool bottomRight) const;
-	CPoint alignForFill (const CPoint& p) const;
 	void addEllipticArc (const CRect& rect, double startAngle, double endAngle, bool clockwise);
 	void addPath (const CGraphicsPath& path);
 

@@ -68,11 +68,6 @@ private:
 	ComPtr<ID2D1StrokeStyle> createStrokeStyle () const;
 	void stroke (ID2D1Geometry* geometry);
 	void fillAndStroke (ID2D1Geometry* geometry, CDrawStyle drawStyle);
-	// In integral mode, points on whole pixels (in surface coordinates): strokes of odd width
-	// run along pixel centres, a rectangle's stroke along the pixels just inside its edges.
-	CPoint alignForStroke (const CPoint& p) const;
-	CPoint alignRectForStroke (const CPoint& p, bool bottomRight) const;
-	CPoint alignForFill (const CPoint& p) const;
 	ComPtr<ID2D1PathGeometry> createPath (const CGraphicsPath& path, bool evenOdd) const;
 
 	// First, so that the factories outlast what was made with them.
