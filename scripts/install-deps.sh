@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   clang libclang-rt-14-dev   # the fuzz targets: clang, its sanitizers and libFuzzer
   # the 64-bit Windows module: cross compiler, and Wine to run its tests
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 libgl1-mesa-dri   # Wine draws Direct2D through Mesa
   # the editor's credits end with an emoji, drawn from a colour font
   fonts-noto-color-emoji
 )
