@@ -30,7 +30,7 @@ mkdir -p "$demo"
 "$build/zorvalith-editor-png" -o "$demo/editor.png"
 "$build/zorvalith-editor-png" --credits -o "$demo/editor-credits.png"
 
-echo "demo sounds in $demo/:"
-for file in "$demo"/*.wav "$demo"/seeds/*.wav; do
+echo "demo sounds and editor pictures in $demo/:"
+for file in "$demo"/*.wav "$demo"/seeds/*.wav "$demo"/*.png; do
   echo "  $file"
 done
