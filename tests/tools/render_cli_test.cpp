@@ -84,8 +84,8 @@ protected:
 
   void SetUp() override
   {
-    char pattern[] = "/tmp/zorvalith-render-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (fs::temp_directory_path() / "zorvalith-render-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
   }
   void TearDown() override { fs::remove_all(folder); }
