@@ -52,6 +52,24 @@ Bytes withTrailingBytes(Bytes bytes)
   return bytes;
 }
 
+// A saved state cut short in the places that matter, whole, and with bytes behind it.
+struct StreamCase {
+  const char* name;
+  Bytes stream;
+  tresult result;
+};
+
+std::vector<StreamCase> streamCases(const Bytes& incoming)
+{
+  return {
+    {"complete", incoming, kResultOk},
+    {"100 bytes: ids 0 to 15 only", prefix(incoming, 100), kResultFalse},
+    {"ends inside the last entry", prefix(incoming, 207), kResultFalse},
+    {"over-long: the rest is never read", withTrailingBytes(incoming), kResultOk},
+    {"empty", {}, kResultFalse},
+  };
+}
+
 // The table a processor holds after reading these streams in turn from its defaults.
 Bytes stateAfterReading(const std::vector<Bytes>& streams)
 {
@@ -252,19 +270,7 @@ TEST_F(ProcessorState, DefaultStateRoundTripsByteForByte)
 TEST_F(ProcessorState, ShortStreamKeepsTheEntriesReadBeforeIt)
 {
   const Bytes before = stateWithShift(0.37), incoming = stateWithShift(0.61);
-  struct Case {
-    const char* name;
-    Bytes stream;
-    tresult result;
-  };
-  const Case cases[] = {
-    {"complete", incoming, kResultOk},
-    {"100 bytes: ids 0 to 15 only", prefix(incoming, 100), kResultFalse},
-    {"ends inside the last entry", prefix(incoming, 207), kResultFalse},
-    {"over-long: the rest is never read", withTrailingBytes(incoming), kResultOk},
-    {"empty", {}, kResultFalse},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : streamCases(incoming)) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(setState(before), kResultOk);
     EXPECT_EQ(setState(c.stream), c.result);
@@ -523,19 +529,7 @@ TEST_F(Controller, SecondInitializeRegistersNothing)
 TEST_F(Controller, FollowsOnlyCompleteComponentStates)
 {
   const Bytes before = stateWithShift(0.37), incoming = stateWithShift(0.61);
-  struct Case {
-    const char* name;
-    Bytes stream;
-    tresult result;
-  };
-  const Case cases[] = {
-    {"complete", incoming, kResultOk},
-    {"100 bytes", prefix(incoming, 100), kResultFalse},
-    {"ends inside the last entry", prefix(incoming, 207), kResultFalse},
-    {"over-long", withTrailingBytes(incoming), kResultOk},
-    {"empty", {}, kResultFalse},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : streamCases(incoming)) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(setComponentState(before), kResultOk);
     ASSERT_EQ(normalizedValues(), decoded(before));
