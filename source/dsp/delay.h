@@ -206,7 +206,12 @@ public:
   }
 
   // Moves the shared write position past the sample written.
-  void advance() { writeIndex = wrap(points().second + 1); }
+  void advance() { writeIndex = after(writeIndex); }
+
+  // The write position one sample after the one at index.
+  int32_t after(int32_t index) const { return wrap(wrap(index + 1) + 1); }
+  // The point after one just below the size, around the ring.
+  int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
 
   // Every eighth sample (a cache line of points), asks for the points that every line will write
   // and read a few cache lines ahead of now (older from locate). The lines lie far apart, more
@@ -234,13 +239,13 @@ public:
 
   // For wider lanes: the points, line i from i * lineSize() on, and each line's last input.
   float* storage() { return buffer.data(); }
+  const float* storage() const { return buffer.data(); }
   float* lastInputs() { return previous; }
 
 private:
   static constexpr int32_t pointsPerCacheLine = 16;
   static constexpr int32_t prefetchDistance = 12 * pointsPerCacheLine;
 
-  int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
   // The position prefetchDistance points on, around the ring (for lines longer than that).
   int32_t ahead(int32_t index) const
   {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "chunkedlines.h"
 #include "delay.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
@@ -72,6 +73,21 @@ public:
   // process with 256-bit lanes, giving the same bits; only on processors with AVX2.
   float processWide(float x);
 
+  // A chunk of chunkLength samples on 256-bit lanes (AVX2), giving the bits of as many calls of
+  // process: beginChunk, then chunkSample for every sample in order, then endChunk. Only where no
+  // line's delay reaches into the chunk's own writes (a delay of a few samples, or the full
+  // capacity) can the line outputs of the whole chunk come first; beginChunk returns false and
+  // changes nothing otherwise (always without AVX2), and the chunk's samples go through
+  // processWide instead.
+  bool beginChunk();
+  // Takes input x of sample m of the chunk and returns that sample's output.
+  float chunkSample(size_t m, float x)
+  {
+    chunkInput[m] = x;
+    return chunkSum[m];
+  }
+  void endChunk();
+
   // Silences the lines and restores the identity matrix and unit gains; line times keep gliding.
   void reset()
   {
@@ -129,6 +145,14 @@ private:
   float inputGain[lineCount];
   float lineOutput[lineCount];
   float weights[lineCount * lineCount]; // column-major, so that the rows advance together
+
+#if ZORVALITH_WIDE_LANES
+  LineChunk<lineCount> chunk;
+#endif
+  ChunkOf<lineCount> chunkOutput;   // line outputs of the chunk's samples
+  ChunkOf<lineCount> chunkFeedback; // matrix products of the chunk's samples
+  float chunkSum[chunkLength];      // network outputs
+  float chunkInput[chunkLength];
 };
 
 } // namespace SomeDSP

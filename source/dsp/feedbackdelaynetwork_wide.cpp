@@ -111,12 +111,56 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
   return output;
 }
 
+ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
+{
+  if (!chunk.plan(lines, lineTime)) return false;
+  chunk.read(lines, chunkOutput);
+
+  // Each sample's output sums its line outputs in line order, from 0.
+  __m256 sum = _mm256_setzero_ps();
+  for (size_t i = 0; i < lineCount; ++i) sum = _mm256_add_ps(sum, _mm256_loadu_ps(chunkOutput[i]));
+  _mm256_storeu_ps(chunkSum, sum);
+
+  // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
+  // accumulates over the columns j in order, from 0.
+  const __m256i byOne = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  __m256 earlier[lineCount];
+  for (size_t j = 0; j < lineCount; ++j) {
+    const __m256 later = _mm256_permutevar8x32_ps(_mm256_loadu_ps(chunkOutput[j]), byOne);
+    earlier[j] = _mm256_blend_ps(later, _mm256_set1_ps(lineOutput[j]), 1);
+  }
+  for (size_t i = 0; i < lineCount; ++i) {
+    __m256 row = _mm256_setzero_ps();
+#pragma GCC unroll 12
+    for (size_t j = 0; j < lineCount; ++j)
+      row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_broadcast_ss(&weights[j * lineCount + i]), earlier[j]));
+    _mm256_storeu_ps(chunkFeedback[i], row);
+  }
+  return true;
+}
+
+ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
+{
+  // Line i's input is (x + feedback) * gain, as in process.
+  const __m256 x = _mm256_loadu_ps(chunkInput);
+  ChunkOf<lineCount> inputs;
+  for (size_t i = 0; i < lineCount; ++i) {
+    const __m256 in = _mm256_add_ps(x, _mm256_loadu_ps(chunkFeedback[i]));
+    _mm256_storeu_ps(inputs[i], _mm256_mul_ps(in, _mm256_set1_ps(inputGain[i])));
+  }
+  chunk.write(lines, inputs);
+  chunk.commit(lineTime);
+  for (size_t i = 0; i < lineCount; ++i) lineOutput[i] = chunkOutput[i][chunkLength - 1];
+}
+
 } // namespace SomeDSP
 
 #else
 
 namespace SomeDSP {
 float FeedbackDelayNetwork::processWide(float x) { return process(x); }
+bool FeedbackDelayNetwork::beginChunk() { return false; }
+void FeedbackDelayNetwork::endChunk() {}
 } // namespace SomeDSP
 
 #endif

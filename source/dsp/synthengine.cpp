@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "allpass.h"
+#include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "decayenvelope.h"
 #include "delay.h"
@@ -238,64 +239,29 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   const bool fdnOn = integer(ID::fdn) != 0;
   const bool saturate = integer(ID::allpass1Saturation) != 0;
 
-  for (size_t i = 0; i < length; ++i) {
-    // Excitation.
-    float x = pulse.process();
-    if (in0) x = x + hostInput(in0[i]);
-    if (in1) x = x + hostInput(in1[i]);
-
-    // Stick; it stands still once its envelope has terminated.
-    if (!envelope->isTerminated()) {
-      float tone = 0.0f;
-      for (auto& oscillator : oscillators) tone += oscillator.process();
-      const float toneMix = stickToneMix.process();
-      const float impulse = noise->process();
-      const float level = envelope->process();
-      x = x + (toneMix * tone + impulse) * level;
+  // With 256-bit lanes the networks may run a chunk of samples at a time; each stage still sees
+  // its samples in order, and no stage feeds an earlier one, so the bits are those of the
+  // sample-by-sample flow below.
+  size_t i = 0;
+  if (wideLanes) {
+    for (; i + chunkLength <= length; i += chunkLength) {
+      float x[chunkLength];
+      for (size_t m = 0; m < chunkLength; ++m) x[m] = excitation(in0, in1, i + m);
+      if (fdnOn) fdnCascadeChunk(x);
+      for (size_t m = 0; m < chunkLength; ++m) {
+        const float y = tremolo(allpassStages(x[m], saturate));
+        const float outputGain = gain.process();
+        out0[i + m] = outputGain * y;
+        out1[i + m] = outputGain * y;
+      }
     }
+  }
 
-    // Feedback delay network cascade; switched off, it and its smoothers freeze.
-    if (fdnOn) {
-      const float feedbackGain = fdnFeedback.process();
-      auto network = [&](size_t k, float in) {
-        return wideLanes ? fdn[k].processWide(in) : fdn[k].process(in);
-      };
-      fdnOutput = network(0, padeTanh(feedbackGain * fdnOutput + x));
-      const float cascadeMix = fdnCascadeMix.process();
-      for (size_t j = 1; j < fdnCount; ++j)
-        fdnOutput = fdnOutput + (network(j, 2.0f * fdnOutput) - fdnOutput) * cascadeMix;
-      x = fdnOutput * fdnOutputScale;
-    }
-
-    // Allpass stage 1. The feedback gain scales the fed-back output after the optional saturation.
-    const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
-    stage1Output = fedBack;
-    const float stage1Input = x + allpass1Feedback.process() * fedBack;
-    stage1Output = wideLanes ? chain1->processWide(stage1Input) : chain1->process(stage1Input);
-    const float h1 = float(highpass1->process(double(stage1Output)));
-
-    // Allpass stage 2: four parallel chains on the same input.
-    stage2State = allpass2Feedback.process() * stage2State + h1;
-    const auto chainOutputs
-      = wideLanes ? chain2->processWide(stage2State) : chain2->process(stage2State);
-    float chainSum = 0.0f;
-    for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
-    stage2State = chainSum * 0.25f;
-    const double h2 = highpass2->process(double(chainSum * 0.25f));
-    const float stagesSum = float(h2 * 4.0 + double(h1));
-    x = x + (stagesSum - x) * allpassMix.process();
-
-    // Tremolo: one sine moves both the amplitude and a short delay.
-    const float lfoFrequency = tremoloFrequency.process();
-    tremoloPhase = lfoFrequency * twoPi / sampleRate + tremoloPhase;
-    if (tremoloPhase >= twoPi) tremoloPhase -= twoPi;
-    const float lfo = (::sinf(tremoloPhase) + 1.0f) * 0.5f;
-    tremoloDelay->setTime(tremoloDelayTime.process() * lfo);
-    const float depth = tremoloDepth.process();
-    const float mix = tremoloMix.process();
-    const float delayed = tremoloDelay->process(x);
-    const float amplitude = (depth * lfo + 1.0f) - depth;
-    x = x + (delayed * amplitude - x) * mix;
+  for (; i < length; ++i) {
+    float x = excitation(in0, in1, i);
+    if (fdnOn) x = fdnCascade(x);
+    x = allpassStages(x, saturate);
+    x = tremolo(x);
 
     // Output, the same on both channels.
     const float outputGain = gain.process();
@@ -307,6 +273,90 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   // one of the fed-back values, and clearing the chain lets the next sound start afresh.
   if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State))
     reset();
+}
+
+float SynthEngine::excitation(const float* in0, const float* in1, size_t i)
+{
+  float x = pulse.process();
+  if (in0) x = x + hostInput(in0[i]);
+  if (in1) x = x + hostInput(in1[i]);
+
+  // Stick; it stands still once its envelope has terminated.
+  if (!envelope->isTerminated()) {
+    float tone = 0.0f;
+    for (auto& oscillator : oscillators) tone += oscillator.process();
+    const float toneMix = stickToneMix.process();
+    const float impulse = noise->process();
+    const float level = envelope->process();
+    x = x + (toneMix * tone + impulse) * level;
+  }
+  return x;
+}
+
+template <typename Network> float SynthEngine::fdnCascade(float x, Network&& network)
+{
+  const float feedbackGain = fdnFeedback.process();
+  fdnOutput = network(0, padeTanh(feedbackGain * fdnOutput + x));
+  const float cascadeMix = fdnCascadeMix.process();
+  for (size_t j = 1; j < fdnCount; ++j)
+    fdnOutput = fdnOutput + (network(j, 2.0f * fdnOutput) - fdnOutput) * cascadeMix;
+  return fdnOutput * fdnOutputScale;
+}
+
+float SynthEngine::fdnCascade(float x)
+{
+  return fdnCascade(x, [&](size_t k, float in) {
+    return wideLanes ? fdn[k].processWide(in) : fdn[k].process(in);
+  });
+}
+
+void SynthEngine::fdnCascadeChunk(float* x)
+{
+  // A network whose lines allow it takes the whole chunk at once; the others go sample by sample.
+  bool chunked[fdnCount];
+  for (size_t k = 0; k < fdnCount; ++k) chunked[k] = fdn[k].beginChunk();
+  for (size_t m = 0; m < chunkLength; ++m) {
+    x[m] = fdnCascade(x[m], [&](size_t k, float in) {
+      return chunked[k] ? fdn[k].chunkSample(m, in) : fdn[k].processWide(in);
+    });
+  }
+  for (size_t k = 0; k < fdnCount; ++k)
+    if (chunked[k]) fdn[k].endChunk();
+}
+
+float SynthEngine::allpassStages(float x, bool saturate)
+{
+  // Allpass stage 1. The feedback gain scales the fed-back output after the optional saturation.
+  const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
+  stage1Output = fedBack;
+  const float stage1Input = x + allpass1Feedback.process() * fedBack;
+  stage1Output = wideLanes ? chain1->processWide(stage1Input) : chain1->process(stage1Input);
+  const float h1 = float(highpass1->process(double(stage1Output)));
+
+  // Allpass stage 2: four parallel chains on the same input.
+  stage2State = allpass2Feedback.process() * stage2State + h1;
+  const auto chainOutputs = wideLanes ? chain2->processWide(stage2State) : chain2->process(stage2State);
+  float chainSum = 0.0f;
+  for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
+  stage2State = chainSum * 0.25f;
+  const double h2 = highpass2->process(double(chainSum * 0.25f));
+  const float stagesSum = float(h2 * 4.0 + double(h1));
+  return x + (stagesSum - x) * allpassMix.process();
+}
+
+float SynthEngine::tremolo(float x)
+{
+  // One sine moves both the amplitude and a short delay.
+  const float lfoFrequency = tremoloFrequency.process();
+  tremoloPhase = lfoFrequency * twoPi / sampleRate + tremoloPhase;
+  if (tremoloPhase >= twoPi) tremoloPhase -= twoPi;
+  const float lfo = (::sinf(tremoloPhase) + 1.0f) * 0.5f;
+  tremoloDelay->setTime(tremoloDelayTime.process() * lfo);
+  const float depth = tremoloDepth.process();
+  const float mix = tremoloMix.process();
+  const float delayed = tremoloDelay->process(x);
+  const float amplitude = (depth * lfo + 1.0f) - depth;
+  return x + (delayed * amplitude - x) * mix;
 }
 
 } // namespace Steinberg::Synth

@@ -67,6 +67,14 @@ private:
   void randomizeNetwork();
   void drawTremoloFactors();
 
+  // The per-sample flow, stage by stage in signal order.
+  float excitation(const float* in0, const float* in1, size_t i);
+  float fdnCascade(float x);
+  template <typename Network> float fdnCascade(float x, Network&& network);
+  void fdnCascadeChunk(float* x); // chunkLength samples in place
+  float allpassStages(float x, bool saturate);
+  float tremolo(float x);
+
   float sampleRate = 44100.0f; // Hz
   float velocity = 0.0f;       // of the most recent held note
   std::vector<NoteInfo> notes; // held notes, oldest first

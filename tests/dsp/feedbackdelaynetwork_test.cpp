@@ -1,8 +1,10 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
+#include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "feedbackdelaynetwork.h"
 #include "lcg32.h"
@@ -137,35 +139,76 @@ TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
   EXPECT_EQ(network.process(1.0f), gainSum); // each line returns its current input
 }
 
-// The engine picks the 256-bit path where the processor has it; both paths give the same bits,
-// through gliding and jumping times, short and clamped delays and the ring's wrap.
-TEST(FeedbackDelayNetwork, WideLanesGiveTheBitsOfFourLanes)
+// The engine picks the 256-bit paths where the processor has them: one sample at a time, or a
+// whole chunk at once where every line reaches back before the chunk. All give the bits of the
+// four-lane path, through gliding and jumping times, short, zero and clamped delays, and the
+// ring's wrap, which a 1000 Hz rate brings often.
+TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f};
+  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f},
+    chunked{context, 1000.0f, 0.5f};
   Lcg32 noise{7};
   const struct {
     uint32_t k;
     double fdnTime;
     float smoothing; // samples
-  } notes[] = {{3, 0.3, 300.0f}, {0, 0.0, 300.0f}, {7, 2.0, 0.0f}, {5, 0.01, 10.0f}};
+  } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f}, {0, 0.0, 300.0f}, {7, 2.0, 0.0f},
+               {5, 0.01, 10.0f}, {1, 0.05, 0.0f}, {2, 0.4, 1000.0f}};
+  size_t chunksAtOnce = 0, chunksBySample = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
-    Lcg32 a{note.k * 977u}, b = a;
+    Lcg32 a{note.k * 977u}, b = a, c = a;
     narrow.randomize(a, note.k, note.fdnTime);
     wide.randomize(b, note.k, note.fdnTime);
-    for (int block = 0; block < 12; ++block) {
+    chunked.randomize(c, note.k, note.fdnTime);
+    for (int block = 0; block < 40; ++block) {
       narrow.repushTimes();
       wide.repushTimes();
-      for (int i = 0; i < 64; ++i) {
-        const float x = float(int32_t(noise.next())) * 0x1p-31f;
-        const float expected = narrow.process(x);
-        const float actual = wide.processWide(x);
-        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << note.k << " " << block << " " << i;
+      chunked.repushTimes();
+      for (size_t start = 0; start < 64; start += chunkLength) {
+        float x[chunkLength], expected[chunkLength], bySample[chunkLength], inChunk[chunkLength];
+        for (size_t m = 0; m < chunkLength; ++m) {
+          x[m] = float(int32_t(noise.next())) * 0x1p-31f;
+          expected[m] = narrow.process(x[m]);
+          bySample[m] = wide.processWide(x[m]);
+        }
+        const bool atOnce = chunked.beginChunk();
+        for (size_t m = 0; m < chunkLength; ++m)
+          inChunk[m] = atOnce ? chunked.chunkSample(m, x[m]) : chunked.processWide(x[m]);
+        if (atOnce) chunked.endChunk();
+        ++(atOnce ? chunksAtOnce : chunksBySample);
+        for (size_t m = 0; m < chunkLength; ++m) {
+          SCOPED_TRACE(testing::Message() << "k " << note.k << ", block " << block << ", sample " << start + m);
+          ASSERT_EQ(std::memcmp(&expected[m], &bySample[m], sizeof expected[m]), 0);
+          ASSERT_EQ(std::memcmp(&expected[m], &inChunk[m], sizeof expected[m]), 0)
+            << inChunk[m] << " instead of " << expected[m] << (atOnce ? " in a chunk" : "");
+        }
       }
     }
   }
+  EXPECT_GT(chunksAtOnce, 500u);
+  EXPECT_GT(chunksBySample, 500u);
+}
+
+// At full capacity a line's older point is the input just written, weighted 0: an infinite input
+// turns that sample's output into NaN, so such a chunk must go sample by sample too.
+TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
+{
+  if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  SmoothingContext context; // every line at 1 s, beyond the 0.5 s capacity
+  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
+  const float infinity = std::numeric_limits<float>::infinity();
+  const bool atOnce = chunked.beginChunk();
+  for (size_t m = 0; m < chunkLength; ++m) {
+    const float x = m == 3 ? infinity : 0.5f;
+    const float expected = narrow.process(x);
+    EXPECT_EQ(std::isnan(expected), m >= 3); // the NaN feeds back
+    const float actual = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
+    ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << m;
+  }
+  if (atOnce) chunked.endChunk();
 }
 
 } // namespace
