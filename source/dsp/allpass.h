@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "chunkedlines.h"
 #include "delay.h"
 #include "lanes.h"
 #include "lcg32.h"
@@ -49,35 +50,66 @@ public:
   // only on processors with AVX2.
   Output processWide(float v);
 
+  // A chunk of chunkLength samples on 256-bit lanes (AVX2), giving the bits of as many calls of
+  // process: beginChunk, then chunkSample for every sample in order, then endChunk. Where some
+  // section's delay reaches into the chunk's own writes beginChunk returns false and changes
+  // nothing (always without AVX2), and the chunk's samples go through processWide instead.
+  bool beginChunk();
+  // Filters sample m of the chunk.
+  Output chunkSample(size_t m, float v)
+  {
+    const float* previous = m == 0 ? state : chunkState[m - 1];
+    return throughSections(v, previous, [&](size_t k, auto w) { store(&chunkWritten[m][k], w); });
+  }
+  void endChunk();
+
 private:
   // The sections' part of process, from the read positions.
   Output passThroughSections(float v, const int32_t* older, const float* fraction)
   {
     const auto at = lines.points();
+    const Output out = throughSections(v, state, [&](size_t k, auto w) {
+      lines.write(k, at, w);
+      store(&state[k], read(k, older, fraction, w));
+    });
+    lines.advance();
+    return out;
+  }
 
+  // Passes v through the sections in order, each from its delay output of the previous sample;
+  // hands every section's delay input to write(lane, w).
+  template <typename Write> Output throughSections(float v, const float* previous, Write&& write)
+  {
     if constexpr (chains == 1) {
       for (size_t j = 0; j < sectionCount; ++j) {
-        const float w = coefficient[j] * state[j] + v;
-        v = state[j] - coefficient[j] * w; // the previous state
-        lines.write(j, at, w);
-        state[j] = lines.read(j, older[j], fraction[j]);
+        const float w = coefficient[j] * previous[j] + v;
+        v = previous[j] - coefficient[j] * w;
+        write(j, w);
       }
-      lines.advance();
       return v;
     } else {
       using namespace Lanes;
       Float4 x = splat(v);
       for (size_t k = 0; k < laneCount; k += chains) {
         const Float4 c = load(&coefficient[k]);
-        const Float4 previous = load(&state[k]);
-        const Float4 w = c * previous + x;
-        x = previous - c * w;
-        lines.write(k, at, w);
-        store(&state[k], lines.read(k, loadInt(&older[k]), load(&fraction[k])));
+        const Float4 before = load(&previous[k]);
+        const Float4 w = c * before + x;
+        x = before - c * w;
+        write(k, w);
       }
-      lines.advance();
       return x;
     }
+  }
+
+  static void store(float* to, float w) { *to = w; }
+  static void store(float* to, Lanes::Float4 w) { Lanes::store(to, w); }
+  float read(size_t k, const int32_t* older, const float* fraction, float) const
+  {
+    return lines.read(k, older[k], fraction[k]);
+  }
+  Lanes::Float4 read(size_t k, const int32_t* older, const float* fraction, Lanes::Float4) const
+  {
+    return lines.read(k, Lanes::loadInt(&older[k]), Lanes::load(&fraction[k]));
   }
 
 public:
@@ -115,6 +147,13 @@ private:
   SmootherLanes<laneCount> times; // seconds
   float coefficient[laneCount];
   float state[laneCount]; // delay output of the previous sample
+
+#if ZORVALITH_WIDE_LANES
+  LineChunk<laneCount> chunk;
+#endif
+  ChunkOf<laneCount> chunkRead;               // delay outputs of the chunk, lane by lane
+  float chunkState[chunkLength][laneCount];   // the same, sample by sample
+  float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk, sample by sample
 };
 
 // Allpass stage 1: one chain.

@@ -3,6 +3,8 @@
 // Built only for x86-64; the engine calls it when the processor reports AVX2.
 #include "allpass.h"
 
+#include <cstring>
+
 #include "widelanes.h"
 
 namespace SomeDSP {
@@ -23,6 +25,23 @@ ZORVALITH_WIDE typename AllpassChains<chains>::Output AllpassChains<chains>::pro
   return passThroughSections(v, older, fraction);
 }
 
+template <size_t chains> ZORVALITH_WIDE bool AllpassChains<chains>::beginChunk()
+{
+  if (!chunk.plan(lines, times)) return false;
+  chunk.read(lines, chunkRead);
+  for (size_t k = 0; k < laneCount; k += 8) transposeEight(chunkRead[k], chunkLength, &chunkState[0][k], laneCount);
+  return true;
+}
+
+template <size_t chains> ZORVALITH_WIDE void AllpassChains<chains>::endChunk()
+{
+  ChunkOf<laneCount> inputs;
+  for (size_t k = 0; k < laneCount; k += 8) transposeEight(&chunkWritten[0][k], laneCount, inputs[k], chunkLength);
+  chunk.write(lines, inputs);
+  chunk.commit(times);
+  std::memcpy(state, chunkState[chunkLength - 1], sizeof state);
+}
+
 #else
 
 template <size_t chains> typename AllpassChains<chains>::Output AllpassChains<chains>::processWide(float v)
@@ -30,9 +49,12 @@ template <size_t chains> typename AllpassChains<chains>::Output AllpassChains<ch
   return process(v);
 }
 
+template <size_t chains> bool AllpassChains<chains>::beginChunk() { return false; }
+template <size_t chains> void AllpassChains<chains>::endChunk() {}
+
 #endif
 
-template AllpassChains<1>::Output AllpassChains<1>::processWide(float);
-template AllpassChains<4>::Output AllpassChains<4>::processWide(float);
+template class AllpassChains<1>;
+template class AllpassChains<4>;
 
 } // namespace SomeDSP

@@ -28,6 +28,28 @@ template <size_t n> using ChunkOf = float[n][chunkLength];
 
 namespace SomeDSP {
 
+// Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
+// stride toStride).
+ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
+{
+  __m256 r[8], t[8];
+  for (size_t m = 0; m < 8; ++m) r[m] = _mm256_loadu_ps(from + m * fromStride);
+  for (size_t m = 0; m < 8; m += 2) {
+    t[m] = _mm256_unpacklo_ps(r[m], r[m + 1]);
+    t[m + 1] = _mm256_unpackhi_ps(r[m], r[m + 1]);
+  }
+  for (size_t m = 0; m < 8; m += 4) {
+    r[m] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(1, 0, 1, 0));
+    r[m + 1] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(3, 2, 3, 2));
+    r[m + 2] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(1, 0, 1, 0));
+    r[m + 3] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    _mm256_storeu_ps(to + i * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x20));
+    _mm256_storeu_ps(to + (i + 4) * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x31));
+  }
+}
+
 // Read positions of n lines over one chunk, from their time smoothers, and their reads and writes.
 template <size_t n> class LineChunk {
   static_assert(n >= 8 && n % 4 == 0 && n <= 32);
@@ -92,7 +114,8 @@ public:
   ZORVALITH_WIDE void read(const DelayLines<n>& lines, ChunkOf<n>& outputs) const
   {
     ChunkOf<n> weight; // fraction, line by line
-    for (size_t k = 0; k < registers; ++k) transpose(fraction, first(k), weight);
+    for (size_t k = 0; k < registers; ++k)
+      transposeEight(&fraction[0][first(k)], n, weight[first(k)], chunkLength);
 
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
@@ -157,27 +180,6 @@ private:
   ZORVALITH_WIDE static __m256 inSampleOrder(__m256 v)
   {
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
-  }
-
-  // Lanes lane to lane + 7 of eight samples into eight lines of eight samples.
-  ZORVALITH_WIDE static void transpose(const float (*bySample)[n], size_t lane, ChunkOf<n>& byLine)
-  {
-    __m256 r[8], t[8];
-    for (size_t m = 0; m < 8; ++m) r[m] = _mm256_loadu_ps(&bySample[m][lane]);
-    for (size_t m = 0; m < 8; m += 2) {
-      t[m] = _mm256_unpacklo_ps(r[m], r[m + 1]);
-      t[m + 1] = _mm256_unpackhi_ps(r[m], r[m + 1]);
-    }
-    for (size_t m = 0; m < 8; m += 4) {
-      r[m] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(1, 0, 1, 0));
-      r[m + 1] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(3, 2, 3, 2));
-      r[m + 2] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(1, 0, 1, 0));
-      r[m + 3] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    for (size_t i = 0; i < 4; ++i) {
-      _mm256_storeu_ps(byLine[lane + i], _mm256_permute2f128_ps(r[i], r[i + 4], 0x20));
-      _mm256_storeu_ps(byLine[lane + i + 4], _mm256_permute2f128_ps(r[i], r[i + 4], 0x31));
-    }
   }
 
   float planned[n];                // smoother values at the chunk's end

@@ -248,8 +248,9 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
       float x[chunkLength];
       for (size_t m = 0; m < chunkLength; ++m) x[m] = excitation(in0, in1, i + m);
       if (fdnOn) fdnCascadeChunk(x);
+      allpassStagesChunk(x, saturate);
       for (size_t m = 0; m < chunkLength; ++m) {
-        const float y = tremolo(allpassStages(x[m], saturate));
+        const float y = tremolo(x[m]);
         const float outputGain = gain.process();
         out0[i + m] = outputGain * y;
         out1[i + m] = outputGain * y;
@@ -324,24 +325,46 @@ void SynthEngine::fdnCascadeChunk(float* x)
     if (chunked[k]) fdn[k].endChunk();
 }
 
-float SynthEngine::allpassStages(float x, bool saturate)
+template <typename Chain1, typename Chain2>
+float SynthEngine::allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains)
 {
   // Allpass stage 1. The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
   stage1Output = fedBack;
-  const float stage1Input = x + allpass1Feedback.process() * fedBack;
-  stage1Output = wideLanes ? chain1->processWide(stage1Input) : chain1->process(stage1Input);
+  stage1Output = stage1Chain(x + allpass1Feedback.process() * fedBack);
   const float h1 = float(highpass1->process(double(stage1Output)));
 
   // Allpass stage 2: four parallel chains on the same input.
   stage2State = allpass2Feedback.process() * stage2State + h1;
-  const auto chainOutputs = wideLanes ? chain2->processWide(stage2State) : chain2->process(stage2State);
+  const auto chainOutputs = stage2Chains(stage2State);
   float chainSum = 0.0f;
   for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
   stage2State = chainSum * 0.25f;
   const double h2 = highpass2->process(double(chainSum * 0.25f));
   const float stagesSum = float(h2 * 4.0 + double(h1));
   return x + (stagesSum - x) * allpassMix.process();
+}
+
+float SynthEngine::allpassStages(float x, bool saturate)
+{
+  return allpassStages(
+    x, saturate, [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
+    [&](float v) { return wideLanes ? chain2->processWide(v) : chain2->process(v); });
+}
+
+void SynthEngine::allpassStagesChunk(float* x, bool saturate)
+{
+  // As with the networks, a chain whose sections allow it takes the whole chunk at once.
+  const bool chain1Chunked = chain1->beginChunk();
+  const bool chain2Chunked = chain2->beginChunk();
+  for (size_t m = 0; m < chunkLength; ++m) {
+    x[m] = allpassStages(
+      x[m], saturate,
+      [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
+      [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
+  }
+  if (chain1Chunked) chain1->endChunk();
+  if (chain2Chunked) chain2->endChunk();
 }
 
 float SynthEngine::tremolo(float x)

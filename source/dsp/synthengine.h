@@ -73,6 +73,9 @@ private:
   template <typename Network> float fdnCascade(float x, Network&& network);
   void fdnCascadeChunk(float* x); // chunkLength samples in place
   float allpassStages(float x, bool saturate);
+  template <typename Chain1, typename Chain2>
+  float allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains);
+  void allpassStagesChunk(float* x, bool saturate); // chunkLength samples in place
   float tremolo(float x);
 
   float sampleRate = 44100.0f; // Hz

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "allpass.h"
+#include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "oracle/allpass.h"
 #include "highpassbiquad.h"
@@ -69,44 +70,58 @@ TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
   EXPECT_EQ(rng.state, expected.state);
 }
 
-// Where the processor has AVX2 the engine takes the 256-bit path; it gives the bits of process,
+// Where the processor has AVX2 the engine takes the 256-bit paths: one sample at a time, or a whole
+// chunk at once where every section reaches back before the chunk. Both give the bits of process,
 // through gliding and jumping section times, delays below a sample and the ring's wrap.
-template <size_t chains> void expectWideGivesTheBitsOfProcess()
+template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
 {
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  AllpassChains<chains> narrow{context, 1000.0f, 0.05f}, wide{context, 1000.0f, 0.05f};
+  AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f},
+    chunked{context, 1000.0f, 0.5f};
   Lcg32 noise{11};
   const struct {
     float baseTime; // seconds
     float smoothing; // samples
-  } notes[] = {{0.02f, 300.0f}, {0.0f, 300.0f}, {0.05f, 0.0f}, {0.0004f, 10.0f}};
+  } notes[] = {{0.02f, 300.0f}, {0.0f, 300.0f}, {0.1f, 0.0f}, {0.0004f, 10.0f}, {0.01f, 0.0f}};
   uint32_t seed = 3;
+  size_t chunksAtOnce = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
     for (size_t c = 0; c < chains; ++c) {
-      Lcg32 a{seed}, b{seed};
+      Lcg32 a{seed}, b{seed}, d{seed};
       narrow.randomize(a, note.baseTime, 1.5f, c);
       wide.randomize(b, note.baseTime, 1.5f, c);
+      chunked.randomize(d, note.baseTime, 1.5f, c);
       seed += 7;
     }
-    for (int block = 0; block < 12; ++block) {
+    for (int block = 0; block < 24; ++block) {
       narrow.repushTimes();
       wide.repushTimes();
-      for (int i = 0; i < 64; ++i) {
-        const float x = float(int32_t(noise.next())) * 0x1p-31f;
-        const auto expected = narrow.process(x);
-        const auto actual = wide.processWide(x);
-        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << block << " " << i;
+      chunked.repushTimes();
+      for (size_t start = 0; start < 64; start += chunkLength) {
+        const bool atOnce = chunked.beginChunk();
+        chunksAtOnce += atOnce;
+        for (size_t m = 0; m < chunkLength; ++m) {
+          const float x = float(int32_t(noise.next())) * 0x1p-31f;
+          const auto expected = narrow.process(x);
+          const auto bySample = wide.processWide(x);
+          const auto inChunk = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
+          ASSERT_EQ(std::memcmp(&expected, &bySample, sizeof expected), 0) << block << " " << start + m;
+          ASSERT_EQ(std::memcmp(&expected, &inChunk, sizeof expected), 0)
+            << block << " " << start + m << (atOnce ? " in a chunk" : "");
+        }
+        if (atOnce) chunked.endChunk();
       }
     }
   }
+  EXPECT_GT(chunksAtOnce, 100u);
 }
 
-TEST(AllpassChains, WideLanesGiveTheBitsOfProcess)
+TEST(AllpassChains, WideLanesAndChunksGiveTheBitsOfProcess)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
-  expectWideGivesTheBitsOfProcess<1>();
-  expectWideGivesTheBitsOfProcess<4>();
+  expectWideAndChunksGiveTheBitsOfProcess<1>();
+  expectWideAndChunksGiveTheBitsOfProcess<4>();
 }
 
 class HighpassTest : public ::testing::Test {
