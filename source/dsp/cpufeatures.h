@@ -2,7 +2,7 @@
 #pragma once
 
 // 256-bit lanes exist as code only where the compiler targets x86-64.
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZORVALITH_PLAIN_LANES)
 #define ZORVALITH_WIDE_LANES 1
 #else
 #define ZORVALITH_WIDE_LANES 0
