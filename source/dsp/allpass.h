@@ -151,8 +151,7 @@ private:
 #if ZORVALITH_WIDE_LANES
   LineChunk<laneCount> chunk;
 #endif
-  ChunkOf<laneCount> chunkRead;               // delay outputs of the chunk, lane by lane
-  float chunkState[chunkLength][laneCount];   // the same, sample by sample
+  float chunkState[chunkLength][laneCount];   // delay outputs of the chunk, sample by sample
   float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk, sample by sample
 };
 

@@ -28,15 +28,18 @@ ZORVALITH_WIDE typename AllpassChains<chains>::Output AllpassChains<chains>::pro
 template <size_t chains> ZORVALITH_WIDE bool AllpassChains<chains>::beginChunk()
 {
   if (!chunk.plan(lines, times)) return false;
-  chunk.read(lines, chunkRead);
-  for (size_t k = 0; k < laneCount; k += 8) transposeEight(chunkRead[k], chunkLength, &chunkState[0][k], laneCount);
+  ChunkOf<laneCount> delayOutputs; // lane by lane
+  chunk.read(lines, delayOutputs);
+  for (size_t k = 0; k < laneCount; k += 8)
+    transposeEight(delayOutputs[k], chunkLength, &chunkState[0][k], laneCount);
   return true;
 }
 
 template <size_t chains> ZORVALITH_WIDE void AllpassChains<chains>::endChunk()
 {
   ChunkOf<laneCount> inputs;
-  for (size_t k = 0; k < laneCount; k += 8) transposeEight(&chunkWritten[0][k], laneCount, inputs[k], chunkLength);
+  for (size_t k = 0; k < laneCount; k += 8)
+    transposeEight(&chunkWritten[0][k], laneCount, inputs[k], chunkLength);
   chunk.write(lines, inputs);
   chunk.commit(times);
   std::memcpy(state, chunkState[chunkLength - 1], sizeof state);

@@ -50,6 +50,13 @@ ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, 
   }
 }
 
+// The chunk's values one sample later: lane m holds sample m - 1, lane 0 the sample before it.
+ZORVALITH_WIDE inline __m256 oneSampleLater(__m256 chunk, float before)
+{
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  return _mm256_blend_ps(rotated, _mm256_set1_ps(before), 1);
+}
+
 // Read positions of n lines over one chunk, from their time smoothers, and their reads and writes.
 template <size_t n> class LineChunk {
   static_assert(n >= 8 && n % 4 == 0 && n <= 32);
@@ -143,10 +150,9 @@ public:
     float* last = lines.lastInputs();
     const size_t stride = lines.lineSize();
     const bool withinRing = chunkWrite + int32_t(2 * chunkLength) <= int32_t(stride);
-    const __m256i byOne = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     for (size_t i = 0; i < n; ++i, line += stride) {
       const __m256 in = _mm256_loadu_ps(inputs[i]);
-      const __m256 previous = _mm256_blend_ps(_mm256_permutevar8x32_ps(in, byOne), _mm256_set1_ps(last[i]), 1);
+      const __m256 previous = oneSampleLater(in, last[i]);
       const __m256 mid = _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, previous), _mm256_set1_ps(0.5f)));
       last[i] = inputs[i][chunkLength - 1];
       if (withinRing) {

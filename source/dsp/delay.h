@@ -210,7 +210,7 @@ public:
 
   // The write position one sample after the one at index.
   int32_t after(int32_t index) const { return wrap(wrap(index + 1) + 1); }
-  // The point after one just below the size, around the ring.
+  // A point index one past the last one brought back to 0, around the ring.
   int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
 
   // Every eighth sample (a cache line of points), asks for the points that every line will write

@@ -149,7 +149,6 @@ private:
 #if ZORVALITH_WIDE_LANES
   LineChunk<lineCount> chunk;
 #endif
-  ChunkOf<lineCount> chunkOutput;   // line outputs of the chunk's samples
   ChunkOf<lineCount> chunkFeedback; // matrix products of the chunk's samples
   float chunkSum[chunkLength];      // network outputs
   float chunkInput[chunkLength];

@@ -114,6 +114,7 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
 ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
 {
   if (!chunk.plan(lines, lineTime)) return false;
+  ChunkOf<lineCount> chunkOutput; // line outputs of the chunk's samples
   chunk.read(lines, chunkOutput);
 
   // Each sample's output sums its line outputs in line order, from 0.
@@ -123,11 +124,10 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
 
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0.
-  const __m256i byOne = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
   __m256 earlier[lineCount];
   for (size_t j = 0; j < lineCount; ++j) {
-    const __m256 later = _mm256_permutevar8x32_ps(_mm256_loadu_ps(chunkOutput[j]), byOne);
-    earlier[j] = _mm256_blend_ps(later, _mm256_set1_ps(lineOutput[j]), 1);
+    earlier[j] = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), lineOutput[j]);
+    lineOutput[j] = chunkOutput[j][chunkLength - 1]; // the chunk's last, for the samples after it
   }
   for (size_t i = 0; i < lineCount; ++i) {
     __m256 row = _mm256_setzero_ps();
@@ -150,7 +150,6 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
   }
   chunk.write(lines, inputs);
   chunk.commit(lineTime);
-  for (size_t i = 0; i < lineCount; ++i) lineOutput[i] = chunkOutput[i][chunkLength - 1];
 }
 
 } // namespace SomeDSP

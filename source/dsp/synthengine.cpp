@@ -249,12 +249,7 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
       for (size_t m = 0; m < chunkLength; ++m) x[m] = excitation(in0, in1, i + m);
       if (fdnOn) fdnCascadeChunk(x);
       allpassStagesChunk(x, saturate);
-      for (size_t m = 0; m < chunkLength; ++m) {
-        const float y = tremolo(x[m]);
-        const float outputGain = gain.process();
-        out0[i + m] = outputGain * y;
-        out1[i + m] = outputGain * y;
-      }
+      for (size_t m = 0; m < chunkLength; ++m) output(tremolo(x[m]), out0[i + m], out1[i + m]);
     }
   }
 
@@ -262,12 +257,7 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
     float x = excitation(in0, in1, i);
     if (fdnOn) x = fdnCascade(x);
     x = allpassStages(x, saturate);
-    x = tremolo(x);
-
-    // Output, the same on both channels.
-    const float outputGain = gain.process();
-    out0[i] = outputGain * x;
-    out1[i] = outputGain * x;
+    output(tremolo(x), out0[i], out1[i]);
   }
 
   // A non-finite value in a loop would stay there for ever; within a line's length it reaches
@@ -380,6 +370,14 @@ float SynthEngine::tremolo(float x)
   const float delayed = tremoloDelay->process(x);
   const float amplitude = (depth * lfo + 1.0f) - depth;
   return x + (delayed * amplitude - x) * mix;
+}
+
+void SynthEngine::output(float x, float& out0, float& out1)
+{
+  // The same on both channels.
+  const float outputGain = gain.process();
+  out0 = outputGain * x;
+  out1 = outputGain * x;
 }
 
 } // namespace Steinberg::Synth

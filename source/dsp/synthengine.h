@@ -77,6 +77,7 @@ private:
   float allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains);
   void allpassStagesChunk(float* x, bool saturate); // chunkLength samples in place
   float tremolo(float x);
+  void output(float x, float& out0, float& out1);
 
   float sampleRate = 44100.0f; // Hz
   float velocity = 0.0f;       // of the most recent held note
