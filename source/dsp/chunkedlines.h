@@ -124,6 +124,7 @@ public:
     for (size_t k = 0; k < registers; ++k)
       transposeEight(&fraction[0][first(k)], n, weight[first(k)], chunkLength);
 
+    lines.prefetchAhead(older[0]);
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     for (size_t i = 0; i < n; ++i, line += stride) {

@@ -218,7 +218,13 @@ public:
   // streams than the processor's prefetcher follows, and together they outgrow its caches.
   void prefetch(const int32_t* older) const
   {
-    if (!prefetching || (writeIndex >> 1) % (pointsPerCacheLine / 2) != 0) return;
+    if ((writeIndex >> 1) % (pointsPerCacheLine / 2) == 0) prefetchAhead(older);
+  }
+
+  // The same, for a chunk of a cache line of samples: every time.
+  void prefetchAhead(const int32_t* older) const
+  {
+    if (!prefetching) return;
     const float* line = buffer.data();
     const int32_t written = ahead(writeIndex);
     for (size_t i = 0; i < n; ++i, line += size) {
