@@ -148,4 +148,38 @@ template <size_t n> struct SmootherLanes {
   }
 };
 
+// n smoothers side by side, each held within its own limits like LinearSmoother::limit, that
+// advance together once a sample. A lane starts at value 1, target 1, unlimited.
+template <size_t n> struct LimitedSmootherLanes : SmootherLanes<n> {
+  float lowest[n];
+  float highest[n];
+
+  LimitedSmootherLanes()
+  {
+    for (size_t i = 0; i < n; ++i) {
+      this->reset(i, 1.0f);
+      limit(i, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity());
+    }
+  }
+
+  // Keeps lane i within [low, high], like LinearSmoother::limit.
+  void limit(size_t i, float low, float high)
+  {
+    lowest[i] = low;
+    highest[i] = high;
+  }
+
+  // Advances every lane one sample, as LinearSmoother::process does one.
+  void process()
+  {
+    using namespace Lanes;
+    for (size_t i = 0; i < n; i += width) {
+      const Float4 moved = glide(load(&this->value[i]), load(&this->target[i]), load(&this->step[i]));
+      const Float4 low = load(&lowest[i]), high = load(&highest[i]);
+      const Float4 raised = select(lessThan(moved, low), low, moved); // std::max(moved, low)
+      store(&this->value[i], select(lessThan(high, raised), high, raised)); // std::min(raised, high)
+    }
+  }
+};
+
 } // namespace SomeDSP

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "allpass.h"
 #include "chunkedlines.h"
@@ -81,29 +82,29 @@ void SynthEngine::setup(double hostSampleRate)
   // Smoothers start at their plain values, without velocity and random tremolo factors.
   fdnFeedback.reset(float(plain(ID::fdnFeedback)));
   fdnCascadeMix.reset(float(plain(ID::fdnCascadeMix)));
-  allpassMix.reset(float(plain(ID::allpassMix)));
-  allpass1Feedback.reset(float(plain(ID::allpass1Feedback)));
-  allpass2Feedback.reset(float(plain(ID::allpass2Feedback)));
-  tremoloMix.reset(float(plain(ID::tremoloMix)));
-  tremoloDepth.reset(float(plain(ID::tremoloDepth)));
-  tremoloFrequency.reset(float(plain(ID::tremoloFrequency)));
-  tremoloDelayTime.reset(float(plain(ID::tremoloDelayTime)));
+  controls.reset(allpassMix, float(plain(ID::allpassMix)));
+  controls.reset(allpass1Feedback, float(plain(ID::allpass1Feedback)));
+  controls.reset(allpass2Feedback, float(plain(ID::allpass2Feedback)));
+  controls.reset(tremoloMix, float(plain(ID::tremoloMix)));
+  controls.reset(tremoloDepth, float(plain(ID::tremoloDepth)));
+  controls.reset(tremoloFrequency, float(plain(ID::tremoloFrequency)));
+  controls.reset(tremoloDelayTime, float(plain(ID::tremoloDelayTime)));
   stickToneMix.reset(float(plain(ID::stickToneMix)));
-  gain.reset(float(plain(ID::gain)));
+  controls.reset(gain, float(plain(ID::gain)));
 
   // No target leaves [0, the parameter's largest value]: velocity and the random tremolo
   // factors are at most 1. Held there, no overshooting glide can turn a loop unstable.
   fdnFeedback.limit(0.0f, float(Scales::fdnFeedbackScale.max));
   fdnCascadeMix.limit(0.0f, float(Scales::fdnCascadeMixScale.max));
-  allpassMix.limit(0.0f, float(Scales::unitScale.max));
-  allpass1Feedback.limit(0.0f, float(Scales::allpassFeedbackScale.max));
-  allpass2Feedback.limit(0.0f, float(Scales::allpassFeedbackScale.max));
-  tremoloMix.limit(0.0f, float(Scales::unitScale.max));
-  tremoloDepth.limit(0.0f, float(Scales::unitScale.max));
-  tremoloFrequency.limit(0.0f, float(Scales::tremoloFrequencyScale.max));
-  tremoloDelayTime.limit(0.0f, float(Scales::tremoloDelayTimeScale.max));
+  controls.limit(allpassMix, 0.0f, float(Scales::unitScale.max));
+  controls.limit(allpass1Feedback, 0.0f, float(Scales::allpassFeedbackScale.max));
+  controls.limit(allpass2Feedback, 0.0f, float(Scales::allpassFeedbackScale.max));
+  controls.limit(tremoloMix, 0.0f, float(Scales::unitScale.max));
+  controls.limit(tremoloDepth, 0.0f, float(Scales::unitScale.max));
+  controls.limit(tremoloFrequency, 0.0f, float(Scales::tremoloFrequencyScale.max));
+  controls.limit(tremoloDelayTime, 0.0f, float(Scales::tremoloDelayTimeScale.max));
   stickToneMix.limit(0.0f, float(Scales::stickToneMixScale.max));
-  gain.limit(0.0f, float(Scales::gainScale.max));
+  controls.limit(gain, 0.0f, float(Scales::gainScale.max));
 
   reset();
   startup();
@@ -136,16 +137,17 @@ void SynthEngine::setParameters()
 
   if (!notes.empty()) velocity = notes.back().velocity;
 
-  gain.push(float(plain(ID::gain) * double(velocity)));
+  auto push = [&](Control lane, float target) { controls.push(smoothing, lane, target); };
+  push(gain, float(plain(ID::gain) * double(velocity)));
   fdnFeedback.push(float(plain(ID::fdnFeedback)));
   fdnCascadeMix.push(float(plain(ID::fdnCascadeMix)));
-  allpassMix.push(float(plain(ID::allpassMix)));
-  allpass1Feedback.push(float(plain(ID::allpass1Feedback)));
-  allpass2Feedback.push(float(plain(ID::allpass2Feedback)));
-  tremoloMix.push(float(plain(ID::tremoloMix)));
-  tremoloDepth.push(float(plain(ID::tremoloDepth) * double(randomDepthFactor)));
-  tremoloFrequency.push(float(plain(ID::tremoloFrequency) * double(randomFrequencyFactor)));
-  tremoloDelayTime.push(float(plain(ID::tremoloDelayTime) * double(randomDelayFactor)));
+  push(allpassMix, float(plain(ID::allpassMix)));
+  push(allpass1Feedback, float(plain(ID::allpass1Feedback)));
+  push(allpass2Feedback, float(plain(ID::allpass2Feedback)));
+  push(tremoloMix, float(plain(ID::tremoloMix)));
+  push(tremoloDepth, float(plain(ID::tremoloDepth) * double(randomDepthFactor)));
+  push(tremoloFrequency, float(plain(ID::tremoloFrequency) * double(randomFrequencyFactor)));
+  push(tremoloDelayTime, float(plain(ID::tremoloDelayTime) * double(randomDelayFactor)));
   stickToneMix.push(float(plain(ID::stickToneMix)));
 
   highpass1->setCutoff(plain(ID::allpass1HighpassCutoff), highpassQ);
@@ -246,18 +248,26 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   if (wideLanes) {
     for (; i + chunkLength <= length; i += chunkLength) {
       float x[chunkLength];
-      for (size_t m = 0; m < chunkLength; ++m) x[m] = excitation(in0, in1, i + m);
+      Controls control[chunkLength];
+      for (size_t m = 0; m < chunkLength; ++m) {
+        x[m] = excitation(in0, in1, i + m);
+        controls.process();
+        std::copy(std::begin(controls.value), std::end(controls.value), control[m]);
+      }
       if (fdnOn) fdnCascadeChunk(x);
-      allpassStagesChunk(x, saturate);
-      for (size_t m = 0; m < chunkLength; ++m) output(tremolo(x[m]), out0[i + m], out1[i + m]);
+      allpassStagesChunk(x, saturate, control);
+      for (size_t m = 0; m < chunkLength; ++m)
+        output(tremolo(x[m], control[m]), control[m], out0[i + m], out1[i + m]);
     }
   }
 
   for (; i < length; ++i) {
     float x = excitation(in0, in1, i);
     if (fdnOn) x = fdnCascade(x);
-    x = allpassStages(x, saturate);
-    output(tremolo(x), out0[i], out1[i]);
+    controls.process();
+    const Controls& control = controls.value;
+    x = allpassStages(x, saturate, control);
+    output(tremolo(x, control), control, out0[i], out1[i]);
   }
 
   // A non-finite value in a loop would stay there for ever; within a line's length it reaches
@@ -316,40 +326,41 @@ void SynthEngine::fdnCascadeChunk(float* x)
 }
 
 template <typename Chain1, typename Chain2>
-float SynthEngine::allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains)
+float SynthEngine::allpassStages(float x, bool saturate, const Controls& control, Chain1&& stage1Chain,
+                                 Chain2&& stage2Chains)
 {
   // Allpass stage 1. The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
   stage1Output = fedBack;
-  stage1Output = stage1Chain(x + allpass1Feedback.process() * fedBack);
+  stage1Output = stage1Chain(x + control[allpass1Feedback] * fedBack);
   const float h1 = float(highpass1->process(double(stage1Output)));
 
   // Allpass stage 2: four parallel chains on the same input.
-  stage2State = allpass2Feedback.process() * stage2State + h1;
+  stage2State = control[allpass2Feedback] * stage2State + h1;
   const auto chainOutputs = stage2Chains(stage2State);
   float chainSum = 0.0f;
   for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
   stage2State = chainSum * 0.25f;
   const double h2 = highpass2->process(double(chainSum * 0.25f));
   const float stagesSum = float(h2 * 4.0 + double(h1));
-  return x + (stagesSum - x) * allpassMix.process();
+  return x + (stagesSum - x) * control[allpassMix];
 }
 
-float SynthEngine::allpassStages(float x, bool saturate)
+float SynthEngine::allpassStages(float x, bool saturate, const Controls& control)
 {
   return allpassStages(
-    x, saturate, [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
+    x, saturate, control, [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
     [&](float v) { return wideLanes ? chain2->processWide(v) : chain2->process(v); });
 }
 
-void SynthEngine::allpassStagesChunk(float* x, bool saturate)
+void SynthEngine::allpassStagesChunk(float* x, bool saturate, const Controls* control)
 {
   // As with the networks, a chain whose sections allow it takes the whole chunk at once.
   const bool chain1Chunked = chain1->beginChunk();
   const bool chain2Chunked = chain2->beginChunk();
   for (size_t m = 0; m < chunkLength; ++m) {
     x[m] = allpassStages(
-      x[m], saturate,
+      x[m], saturate, control[m],
       [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
       [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
   }
@@ -357,25 +368,25 @@ void SynthEngine::allpassStagesChunk(float* x, bool saturate)
   if (chain2Chunked) chain2->endChunk();
 }
 
-float SynthEngine::tremolo(float x)
+float SynthEngine::tremolo(float x, const Controls& control)
 {
   // One sine moves both the amplitude and a short delay.
-  const float lfoFrequency = tremoloFrequency.process();
+  const float lfoFrequency = control[tremoloFrequency];
   tremoloPhase = lfoFrequency * twoPi / sampleRate + tremoloPhase;
   if (tremoloPhase >= twoPi) tremoloPhase -= twoPi;
   const float lfo = (::sinf(tremoloPhase) + 1.0f) * 0.5f;
-  tremoloDelay->setTime(tremoloDelayTime.process() * lfo);
-  const float depth = tremoloDepth.process();
-  const float mix = tremoloMix.process();
+  tremoloDelay->setTime(control[tremoloDelayTime] * lfo);
+  const float depth = control[tremoloDepth];
+  const float mix = control[tremoloMix];
   const float delayed = tremoloDelay->process(x);
   const float amplitude = (depth * lfo + 1.0f) - depth;
   return x + (delayed * amplitude - x) * mix;
 }
 
-void SynthEngine::output(float x, float& out0, float& out1)
+void SynthEngine::output(float x, const Controls& control, float& out0, float& out1)
 {
   // The same on both channels.
-  const float outputGain = gain.process();
+  const float outputGain = control[gain];
   out0 = outputGain * x;
   out1 = outputGain * x;
 }

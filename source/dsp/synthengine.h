@@ -60,6 +60,20 @@ private:
   static constexpr size_t fdnCount = 8;
   static constexpr size_t chain2Count = 4;
 
+  // Lanes of controls; tremoloFrequency in Hz, tremoloDelayTime in seconds.
+  enum Control : size_t {
+    allpassMix,
+    allpass1Feedback,
+    allpass2Feedback,
+    tremoloMix,
+    tremoloDepth,
+    tremoloFrequency,
+    tremoloDelayTime,
+    gain,
+    controlCount
+  };
+  using Controls = float[controlCount]; // their values at one sample
+
   double plain(ParameterId::ID id) const { return param.values[id]->getPlainValue(); }
   uint32_t integer(ParameterId::ID id) const { return param.values[id]->getPlainInt(); }
   void holdNote(const NoteInfo& note);
@@ -72,12 +86,13 @@ private:
   float fdnCascade(float x);
   template <typename Network> float fdnCascade(float x, Network&& network);
   void fdnCascadeChunk(float* x); // chunkLength samples in place
-  float allpassStages(float x, bool saturate);
+  float allpassStages(float x, bool saturate, const Controls& control);
   template <typename Chain1, typename Chain2>
-  float allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains);
-  void allpassStagesChunk(float* x, bool saturate); // chunkLength samples in place
-  float tremolo(float x);
-  void output(float x, float& out0, float& out1);
+  float allpassStages(float x, bool saturate, const Controls& control, Chain1&& stage1Chain,
+                      Chain2&& stage2Chains);
+  void allpassStagesChunk(float* x, bool saturate, const Controls* control); // chunkLength samples
+  float tremolo(float x, const Controls& control);
+  void output(float x, const Controls& control, float& out0, float& out1);
 
   float sampleRate = 44100.0f; // Hz
   float velocity = 0.0f;       // of the most recent held note
@@ -111,15 +126,9 @@ private:
   SomeDSP::SmoothingContext smoothing;
   SomeDSP::LinearSmoother fdnFeedback{smoothing};
   SomeDSP::LinearSmoother fdnCascadeMix{smoothing};
-  SomeDSP::LinearSmoother allpassMix{smoothing};
-  SomeDSP::LinearSmoother allpass1Feedback{smoothing};
-  SomeDSP::LinearSmoother allpass2Feedback{smoothing};
-  SomeDSP::LinearSmoother tremoloMix{smoothing};
-  SomeDSP::LinearSmoother tremoloDepth{smoothing};
-  SomeDSP::LinearSmoother tremoloFrequency{smoothing}; // Hz
-  SomeDSP::LinearSmoother tremoloDelayTime{smoothing}; // seconds
   SomeDSP::LinearSmoother stickToneMix{smoothing};
-  SomeDSP::LinearSmoother gain{smoothing};
+  // The smoothers that advance every sample, whatever the patch, as lanes of one bank.
+  SomeDSP::LimitedSmootherLanes<controlCount> controls;
 };
 
 } // namespace Steinberg::Synth

@@ -179,6 +179,38 @@ TEST(Lanes, GlideMatchesTheScalarStepForSpecialValues)
       }
 }
 
+// A bank of limited smoothers steps each lane exactly as a LinearSmoother with the same limits:
+// inside them, clamped at them (signed zeros and NaN included), and jumping for long blocks.
+TEST(Lanes, LimitedSmoothersMatchLinearSmoothers)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float values[] = {0.0f, -0.0f, 0.25f, 1.0f, 2.0f, -1.0f, 1e-6f, nan};
+  SmoothingContext context{48000.0f, 3.0f, 1.0f};
+  for (float blockLength : {1.0f, 8.0f}) { // shorter and longer than the smoothing time
+    context.bufferSize = blockLength;
+    for (float value : values)
+      for (float target : values) {
+        LimitedSmootherLanes<Lanes::width> lanes;
+        LinearSmoother smoother{context};
+        smoother.reset(value);
+        smoother.limit(0.0f, 1.0f);
+        smoother.push(target);
+        for (size_t i = 0; i < Lanes::width; ++i) {
+          lanes.reset(i, value);
+          lanes.limit(i, 0.0f, 1.0f);
+          lanes.push(context, i, target);
+        }
+        for (int sample = 0; sample < 5; ++sample) {
+          lanes.process();
+          const float expected = smoother.process();
+          for (size_t i = 0; i < Lanes::width; ++i)
+            ASSERT_EQ(std::memcmp(&lanes.value[i], &expected, sizeof expected), 0)
+              << value << " to " << target << ", sample " << sample << ", block " << blockLength;
+        }
+      }
+  }
+}
+
 TEST(Lanes, ReadPositionsMatchDelaySetTime)
 {
   // 1000 Hz with 0.01 s: 21 points per line; times below, inside and beyond the capacity.
