@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "allpass.h"
 #include "chunkedlines.h"
@@ -238,42 +237,61 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   chain1->repushTimes();
   chain2->repushTimes();
 
-  const bool fdnOn = integer(ID::fdn) != 0;
-  const bool saturate = integer(ID::allpass1Saturation) != 0;
-
-  // With 256-bit lanes the networks may run a chunk of samples at a time; each stage still sees
-  // its samples in order, and no stage feeds an earlier one, so the bits are those of the
-  // sample-by-sample flow below.
+  const Block block{in0, in1, out0, out1, integer(ID::fdn) != 0, integer(ID::allpass1Saturation) != 0};
   size_t i = 0;
-  if (wideLanes) {
-    for (; i + chunkLength <= length; i += chunkLength) {
-      float x[chunkLength];
-      Controls control[chunkLength];
-      for (size_t m = 0; m < chunkLength; ++m) {
-        x[m] = excitation(in0, in1, i + m);
-        controls.process();
-        std::copy(std::begin(controls.value), std::end(controls.value), control[m]);
-      }
-      if (fdnOn) fdnCascadeChunk(x);
-      allpassStagesChunk(x, saturate, control);
-      for (size_t m = 0; m < chunkLength; ++m)
-        output(tremolo(x[m], control[m]), control[m], out0[i + m], out1[i + m]);
-    }
-  }
-
+  if (wideLanes)
+    for (; i + chunkLength <= length; i += chunkLength) renderChunk(block, i);
   for (; i < length; ++i) {
-    float x = excitation(in0, in1, i);
-    if (fdnOn) x = fdnCascade(x);
-    controls.process();
-    const Controls& control = controls.value;
-    x = allpassStages(x, saturate, control);
-    output(tremolo(x, control), control, out0[i], out1[i]);
+    renderSample(
+      block, i, [&](size_t k, float x) { return wideLanes ? fdn[k].processWide(x) : fdn[k].process(x); },
+      [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
+      [&](float v) { return wideLanes ? chain2->processWide(v) : chain2->process(v); });
   }
 
   // A non-finite value in a loop would stay there for ever; within a line's length it reaches
   // one of the fed-back values, and clearing the chain lets the next sound start afresh.
   if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State))
     reset();
+}
+
+void SynthEngine::renderChunk(const Block& block, size_t start)
+{
+  // Each network and chain whose delays reach back before the chunk takes it at once (256-bit
+  // lanes); the others go sample by sample. Either way the samples pass in order.
+  bool networkChunked[fdnCount] = {};
+  if (block.fdnOn)
+    for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = fdn[k].beginChunk();
+  const bool chain1Chunked = chain1->beginChunk();
+  const bool chain2Chunked = chain2->beginChunk();
+
+  for (size_t m = 0; m < chunkLength; ++m) {
+    renderSample(
+      block, start + m,
+      [&](size_t k, float x) { return networkChunked[k] ? fdn[k].chunkSample(m, x) : fdn[k].processWide(x); },
+      [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
+      [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
+  }
+
+  for (size_t k = 0; k < fdnCount; ++k)
+    if (networkChunked[k]) fdn[k].endChunk();
+  if (chain1Chunked) chain1->endChunk();
+  if (chain2Chunked) chain2->endChunk();
+}
+
+template <typename Network, typename Chain1, typename Chain2>
+void SynthEngine::renderSample(const Block& block, size_t i, Network&& network, Chain1&& stage1Chain,
+                               Chain2&& stage2Chains)
+{
+  controls.process();
+  float x = excitation(block.in0, block.in1, i);
+  if (block.fdnOn) x = fdnCascade(x, network); // switched off, it and its smoothers freeze
+  x = allpassStages(x, block.saturate, stage1Chain, stage2Chains);
+  x = tremolo(x);
+
+  // Output, the same on both channels.
+  const float outputGain = controls.value[gain];
+  block.out0[i] = outputGain * x;
+  block.out1[i] = outputGain * x;
 }
 
 float SynthEngine::excitation(const float* in0, const float* in1, size_t i)
@@ -304,31 +322,11 @@ template <typename Network> float SynthEngine::fdnCascade(float x, Network&& net
   return fdnOutput * fdnOutputScale;
 }
 
-float SynthEngine::fdnCascade(float x)
-{
-  return fdnCascade(x, [&](size_t k, float in) {
-    return wideLanes ? fdn[k].processWide(in) : fdn[k].process(in);
-  });
-}
-
-void SynthEngine::fdnCascadeChunk(float* x)
-{
-  // A network whose lines allow it takes the whole chunk at once; the others go sample by sample.
-  bool chunked[fdnCount];
-  for (size_t k = 0; k < fdnCount; ++k) chunked[k] = fdn[k].beginChunk();
-  for (size_t m = 0; m < chunkLength; ++m) {
-    x[m] = fdnCascade(x[m], [&](size_t k, float in) {
-      return chunked[k] ? fdn[k].chunkSample(m, in) : fdn[k].processWide(in);
-    });
-  }
-  for (size_t k = 0; k < fdnCount; ++k)
-    if (chunked[k]) fdn[k].endChunk();
-}
-
 template <typename Chain1, typename Chain2>
-float SynthEngine::allpassStages(float x, bool saturate, const Controls& control, Chain1&& stage1Chain,
-                                 Chain2&& stage2Chains)
+float SynthEngine::allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains)
 {
+  const auto& control = controls.value;
+
   // Allpass stage 1. The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
   stage1Output = fedBack;
@@ -346,30 +344,10 @@ float SynthEngine::allpassStages(float x, bool saturate, const Controls& control
   return x + (stagesSum - x) * control[allpassMix];
 }
 
-float SynthEngine::allpassStages(float x, bool saturate, const Controls& control)
+float SynthEngine::tremolo(float x)
 {
-  return allpassStages(
-    x, saturate, control, [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
-    [&](float v) { return wideLanes ? chain2->processWide(v) : chain2->process(v); });
-}
+  const auto& control = controls.value;
 
-void SynthEngine::allpassStagesChunk(float* x, bool saturate, const Controls* control)
-{
-  // As with the networks, a chain whose sections allow it takes the whole chunk at once.
-  const bool chain1Chunked = chain1->beginChunk();
-  const bool chain2Chunked = chain2->beginChunk();
-  for (size_t m = 0; m < chunkLength; ++m) {
-    x[m] = allpassStages(
-      x[m], saturate, control[m],
-      [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
-      [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
-  }
-  if (chain1Chunked) chain1->endChunk();
-  if (chain2Chunked) chain2->endChunk();
-}
-
-float SynthEngine::tremolo(float x, const Controls& control)
-{
   // One sine moves both the amplitude and a short delay.
   const float lfoFrequency = control[tremoloFrequency];
   tremoloPhase = lfoFrequency * twoPi / sampleRate + tremoloPhase;
@@ -381,14 +359,6 @@ float SynthEngine::tremolo(float x, const Controls& control)
   const float delayed = tremoloDelay->process(x);
   const float amplitude = (depth * lfo + 1.0f) - depth;
   return x + (delayed * amplitude - x) * mix;
-}
-
-void SynthEngine::output(float x, const Controls& control, float& out0, float& out1)
-{
-  // The same on both channels.
-  const float outputGain = control[gain];
-  out0 = outputGain * x;
-  out1 = outputGain * x;
 }
 
 } // namespace Steinberg::Synth

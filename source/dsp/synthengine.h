@@ -72,7 +72,6 @@ private:
     gain,
     controlCount
   };
-  using Controls = float[controlCount]; // their values at one sample
 
   double plain(ParameterId::ID id) const { return param.values[id]->getPlainValue(); }
   uint32_t integer(ParameterId::ID id) const { return param.values[id]->getPlainInt(); }
@@ -81,18 +80,27 @@ private:
   void randomizeNetwork();
   void drawTremoloFactors();
 
-  // The per-sample flow, stage by stage in signal order.
+  // One block's buffers and switches.
+  struct Block {
+    const float* in0; // either input may be null
+    const float* in1;
+    float* out0;
+    float* out1;
+    bool fdnOn;
+    bool saturate; // stage 1's fed-back output through padeTanh
+  };
+  // chunkLength samples from start, the networks and chains a chunk at a time where they can.
+  void renderChunk(const Block& block, size_t start);
+  // The per-sample flow, stage by stage in signal order; network(k, x), stage1Chain(v) and
+  // stage2Chains(v) run network k and the allpass chains one sample.
+  template <typename Network, typename Chain1, typename Chain2>
+  void renderSample(const Block& block, size_t i, Network&& network, Chain1&& stage1Chain,
+                    Chain2&& stage2Chains);
   float excitation(const float* in0, const float* in1, size_t i);
-  float fdnCascade(float x);
   template <typename Network> float fdnCascade(float x, Network&& network);
-  void fdnCascadeChunk(float* x); // chunkLength samples in place
-  float allpassStages(float x, bool saturate, const Controls& control);
   template <typename Chain1, typename Chain2>
-  float allpassStages(float x, bool saturate, const Controls& control, Chain1&& stage1Chain,
-                      Chain2&& stage2Chains);
-  void allpassStagesChunk(float* x, bool saturate, const Controls* control); // chunkLength samples
-  float tremolo(float x, const Controls& control);
-  void output(float x, const Controls& control, float& out0, float& out1);
+  float allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains);
+  float tremolo(float x);
 
   float sampleRate = 44100.0f; // Hz
   float velocity = 0.0f;       // of the most recent held note
