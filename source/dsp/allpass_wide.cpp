@@ -27,9 +27,8 @@ ZORVALITH_WIDE typename AllpassChains<chains>::Output AllpassChains<chains>::pro
 
 template <size_t chains> ZORVALITH_WIDE bool AllpassChains<chains>::beginChunk()
 {
-  if (!chunk.plan(lines, times)) return false;
   ChunkOf<laneCount> delayOutputs; // lane by lane
-  chunk.read(lines, delayOutputs);
+  if (!chunk.planAndRead(lines, times, delayOutputs)) return false;
   for (size_t k = 0; k < laneCount; k += 8)
     transposeEight(delayOutputs[k], chunkLength, &chunkState[0][k], laneCount);
   return true;

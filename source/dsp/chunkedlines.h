@@ -66,82 +66,31 @@ template <size_t n> class LineChunk {
   static constexpr size_t first(size_t k) { return 8 * k + 8 <= n ? 8 * k : n - 8; }
 
 public:
-  // Glides the times (seconds) through the chunk and locates every sample's reads, leaving the
-  // smoothers as they are. Returns whether no read of the chunk touches a point that the chunk
-  // writes up to that sample; only then may read run before write, and commit take the glide.
-  ZORVALITH_WIDE bool plan(const DelayLines<n>& lines, const SmootherLanes<n>& times)
+  // Glides the times (seconds) through the chunk, leaving the smoothers as they are, and locates
+  // every sample's reads. Where no read of the chunk touches a point that the chunk writes up to
+  // that sample, reads every line's outputs over the chunk and returns true; only then may write
+  // follow, and commit take the glide.
+  ZORVALITH_WIDE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times,
+                                  ChunkOf<n>& outputs)
   {
-    __m256 value[registers], target[registers], step[registers];
-    __m256i start[registers], reach[registers], stray[registers];
-    for (size_t k = 0; k < registers; ++k) {
-      value[k] = _mm256_loadu_ps(&times.value[first(k)]);
-      target[k] = _mm256_loadu_ps(&times.target[first(k)]);
-      step[k] = _mm256_loadu_ps(&times.step[first(k)]);
-      reach[k] = stray[k] = _mm256_setzero_si256();
+    if (refusals > 0) {
+      --refusals;
+      return false;
     }
-    auto g = lines.geometry();
+    Reads reads;
+    const auto g = lines.geometry();
     chunkWrite = g.writeIndex;
-    for (size_t m = 0; m < chunkLength; ++m) {
-      // Sample m must keep clear of the 2m + 2 points written so far and, with its older point at
-      // full capacity, of the input it has just written; along time it reads 2m points on.
-      const __m256i nearest = _mm256_set1_epi32(int32_t(2 * m + 2));
-      const __m256i farthest = _mm256_set1_epi32(g.size - 2);
-      const __m256i along = _mm256_set1_epi32(int32_t(2 * m));
-      for (size_t k = 0; k < registers; ++k) {
-        value[k] = WideLanes::glide(value[k], target[k], step[k]);
-        __m256i whole;
-        const __m256i at = WideLanes::locate(g, value[k], &fraction[m][first(k)], whole);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&older[m][first(k)]), at);
-        if (m == 0) start[k] = at;
-        reach[k] = _mm256_or_si256(reach[k], _mm256_or_si256(_mm256_cmpgt_epi32(nearest, whole),
-                                                             _mm256_cmpgt_epi32(whole, farthest)));
-        stray[k] = _mm256_or_si256(stray[k], _mm256_xor_si256(_mm256_sub_epi32(at, start[k]), along));
-      }
-      g.writeIndex = lines.after(g.writeIndex);
+    const bool reachable = standingStill(times) ? locateStanding(g, times, reads) : locateGliding(lines, times, reads);
+    if (!reachable) {
+      refusals = refusalsAfterOne;
+      return false;
     }
-
-    // Reads along time need the chunk's 2 * chunkLength points before the ring's end.
-    const __m256i lastStart = _mm256_set1_epi32(g.size - int32_t(2 * chunkLength) + 1);
-    uint32_t reaching = 0;
-    alongTime = 0;
-    for (size_t k = 0; k < registers; ++k) {
-      _mm256_storeu_ps(&planned[first(k)], value[k]);
-      reaching |= laneBits(reach[k]) << first(k);
-      const __m256i inRing = _mm256_cmpgt_epi32(lastStart, start[k]);
-      alongTime |= laneBits(_mm256_and_si256(_mm256_cmpeq_epi32(stray[k], _mm256_setzero_si256()), inRing))
-                   << first(k);
-    }
-    return reaching == 0;
+    read(lines, reads, outputs);
+    return true;
   }
 
   // Takes the planned glide over into the smoothers.
   void commit(SmootherLanes<n>& times) const { std::memcpy(times.value, planned, sizeof times.value); }
-
-  // Every line's outputs over the chunk, after plan returned true and before write.
-  ZORVALITH_WIDE void read(const DelayLines<n>& lines, ChunkOf<n>& outputs) const
-  {
-    ChunkOf<n> weight; // fraction, line by line
-    for (size_t k = 0; k < registers; ++k)
-      transposeEight(&fraction[0][first(k)], n, weight[first(k)], chunkLength);
-
-    lines.prefetchAhead(older[0]);
-    const float* line = lines.storage();
-    const size_t stride = lines.lineSize();
-    for (size_t i = 0; i < n; ++i, line += stride) {
-      if (!(alongTime >> i & 1u)) {
-        for (size_t m = 0; m < chunkLength; ++m) outputs[i][m] = lines.read(i, older[m][i], fraction[m][i]);
-        continue;
-      }
-      // Sample m reads p[2m] and p[2m + 1].
-      const float* p = line + older[0][i];
-      const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-      const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-      const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-      const __m256 f = _mm256_loadu_ps(weight[i]);
-      _mm256_storeu_ps(outputs[i],
-                       _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), f)));
-    }
-  }
 
   // Writes every line's inputs over the chunk (midpoints, then the inputs) and moves the lines'
   // write position past it.
@@ -177,6 +126,137 @@ public:
   }
 
 private:
+  // Where every line reads at every sample of the chunk.
+  struct Reads {
+    __m256i older[n];   // older point, sample by sample
+    __m256 fraction[n]; // its weight
+    int32_t start[n];   // older point of the chunk's first sample
+  };
+
+  // Whether no time moves: each is at its target (or NaN), where the glide leaves it.
+  ZORVALITH_WIDE static bool standingStill(const SmootherLanes<n>& times)
+  {
+    __m256 still = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 value = _mm256_loadu_ps(&times.value[first(k)]);
+      const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
+      still = _mm256_and_ps(still, _mm256_or_ps(_mm256_cmp_ps(value, target, _CMP_EQ_OQ),
+                                                _mm256_cmp_ps(value, target, _CMP_UNORD_Q)));
+    }
+    return _mm256_movemask_ps(still) == 0xff;
+  }
+
+  // Whether the delays of whole points keep sample m (lane m) clear of the 2m + 2 points written
+  // so far and, with the older point at full capacity, of the input it has just written.
+  ZORVALITH_WIDE static __m256i reachesIntoChunk(__m256i whole, __m256i nearest, int32_t size)
+  {
+    return _mm256_or_si256(_mm256_cmpgt_epi32(nearest, whole), _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2)));
+  }
+
+  // The reads with every time gliding, sample by sample; false where some read reaches into the
+  // chunk.
+  ZORVALITH_WIDE bool locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, Reads& reads)
+  {
+    // The glide runs along time with the lines side by side; the rest line by line, along time.
+    ChunkOf<n> seconds;
+    glide(times, seconds);
+
+    const auto g = lines.geometry();
+    int32_t writeAt[chunkLength]; // each sample's write position
+    for (size_t m = 0, at = size_t(g.writeIndex); m < chunkLength; ++m, at = size_t(lines.after(int32_t(at))))
+      writeAt[m] = int32_t(at);
+    const __m256i behind = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(writeAt)),
+                                            _mm256_set1_epi32(g.size));
+
+    const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
+    __m256i refused = _mm256_setzero_si256();
+    for (size_t i = 0; i < n; ++i) {
+      __m256i whole;
+      reads.older[i] = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, reads.fraction[i], whole);
+      reads.start[i] = _mm256_cvtsi256_si32(reads.older[i]);
+      refused = _mm256_or_si256(refused, reachesIntoChunk(whole, nearest, g.size));
+    }
+    return _mm256_testz_si256(refused, refused);
+  }
+
+  // The reads with every time standing: located once, then two points on per sample around the
+  // ring, as locate would give them sample by sample.
+  template <typename Geometry>
+  ZORVALITH_WIDE bool locateStanding(const Geometry& g, const SmootherLanes<n>& times, Reads& reads)
+  {
+    const __m256i behind = _mm256_set1_epi32(g.writeIndex + g.size);
+    const __m256i nearest = _mm256_set1_epi32(int32_t(2 * chunkLength));
+    float fraction[n];
+    __m256i refused = _mm256_setzero_si256();
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 seconds = _mm256_loadu_ps(&times.value[first(k)]);
+      _mm256_storeu_ps(&planned[first(k)], seconds);
+      __m256 f;
+      __m256i whole;
+      const __m256i older = WideLanes::locate(g, seconds, behind, f, whole);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
+      _mm256_storeu_ps(&fraction[first(k)], f);
+      refused = _mm256_or_si256(refused, reachesIntoChunk(whole, nearest, g.size));
+    }
+
+    const __m256i size = _mm256_set1_epi32(g.size);
+    for (size_t i = 0; i < n; ++i) {
+      const __m256i on = _mm256_add_epi32(_mm256_set1_epi32(reads.start[i]), alongTime());
+      reads.older[i] = _mm256_sub_epi32(on, _mm256_andnot_si256(_mm256_cmpgt_epi32(size, on), size));
+      reads.fraction[i] = _mm256_set1_ps(fraction[i]);
+    }
+    return _mm256_testz_si256(refused, refused);
+  }
+
+  // Sample m's older point lies 2m points after the first sample's when the reads run along time.
+  ZORVALITH_WIDE static __m256i alongTime() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
+
+  // Every line's outputs over the chunk from its reads.
+  ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Reads& reads, ChunkOf<n>& outputs) const
+  {
+    lines.prefetchAhead(reads.start);
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      const int32_t start = reads.start[i];
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), alongTime());
+      if (start > lastStart || _mm256_movemask_epi8(_mm256_cmpeq_epi32(reads.older[i], along)) != -1) {
+        int32_t at[chunkLength];
+        float f[chunkLength];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), reads.older[i]);
+        _mm256_storeu_ps(f, reads.fraction[i]);
+        for (size_t m = 0; m < chunkLength; ++m) outputs[i][m] = lines.read(i, at[m], f[m]);
+        continue;
+      }
+      // Sample m reads p[2m] and p[2m + 1].
+      const float* p = line + start;
+      const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
+      const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m256 difference = _mm256_sub_ps(newerPoints, olderPoints);
+      _mm256_storeu_ps(outputs[i], _mm256_sub_ps(newerPoints, _mm256_mul_ps(difference, reads.fraction[i])));
+    }
+  }
+
+  // The smoothers' values over the chunk, line by line; the last ones become planned.
+  ZORVALITH_WIDE void glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds)
+  {
+    float bySample[chunkLength][n];
+    for (size_t k = 0; k < registers; ++k) {
+      __m256 value = _mm256_loadu_ps(&times.value[first(k)]);
+      const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
+      const __m256 step = _mm256_loadu_ps(&times.step[first(k)]);
+      for (size_t m = 0; m < chunkLength; ++m) {
+        value = WideLanes::glide(value, target, step);
+        _mm256_storeu_ps(&bySample[m][first(k)], value);
+      }
+      _mm256_storeu_ps(&planned[first(k)], value);
+    }
+    for (size_t k = 0; k < registers; ++k)
+      transposeEight(&bySample[0][first(k)], n, seconds[first(k)], chunkLength);
+  }
+
   // One bit per lane of a mask, lane 0 lowest.
   ZORVALITH_WIDE static uint32_t laneBits(__m256i mask)
   {
@@ -189,10 +269,12 @@ private:
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
   }
 
+  // Delay times glide slowly, so a line that reaches into its chunk is likely to do so for many
+  // chunks on: those go sample by sample without planning first.
+  static constexpr int refusalsAfterOne = 15;
+  int refusals = 0;                // chunks still to refuse unplanned
+
   float planned[n];                // smoother values at the chunk's end
-  int32_t older[chunkLength][n];   // older read point of each sample and line
-  float fraction[chunkLength][n];  // weight of the older point
-  uint32_t alongTime = 0;          // lines whose reads advance two points a sample, within the ring
   int32_t chunkWrite = 0;          // where the chunk's first point goes
 };
 

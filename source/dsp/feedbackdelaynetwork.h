@@ -137,7 +137,11 @@ private:
   static constexpr float sixtieth = 0.016666668f;      // 1/60 rounded to single precision
   static constexpr float gainScale = 3.8805108e-11f;   // 2^-32 / 6 rounded to single precision
 
-  void setWeight(size_t row, size_t column, float w) { weights[column * lineCount + row] = w; }
+  void setWeight(size_t row, size_t column, float w)
+  {
+    weights[column * lineCount + row] = w;
+    for (float& lane : spreadWeights[column * lineCount + row]) lane = w;
+  }
 
   const SmoothingContext* context;
   DelayLines<lineCount> lines;
@@ -145,6 +149,8 @@ private:
   float inputGain[lineCount];
   float lineOutput[lineCount];
   float weights[lineCount * lineCount]; // column-major, so that the rows advance together
+  // The same weights, each repeated along a chunk: a chunk's matrix product reads them whole.
+  alignas(32) ChunkOf<lineCount * lineCount> spreadWeights;
 
 #if ZORVALITH_WIDE_LANES
   LineChunk<lineCount> chunk;

@@ -113,9 +113,8 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
 
 ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
 {
-  if (!chunk.plan(lines, lineTime)) return false;
   ChunkOf<lineCount> chunkOutput; // line outputs of the chunk's samples
-  chunk.read(lines, chunkOutput);
+  if (!chunk.planAndRead(lines, lineTime, chunkOutput)) return false;
 
   // Each sample's output sums its line outputs in line order, from 0.
   __m256 sum = _mm256_setzero_ps();
@@ -133,7 +132,7 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
     __m256 row = _mm256_setzero_ps();
 #pragma GCC unroll 12
     for (size_t j = 0; j < lineCount; ++j)
-      row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_broadcast_ss(&weights[j * lineCount + i]), earlier[j]));
+      row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_load_ps(spreadWeights[j * lineCount + i]), earlier[j]));
     _mm256_storeu_ps(chunkFeedback[i], row);
   }
   return true;

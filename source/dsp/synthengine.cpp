@@ -12,7 +12,7 @@
 #include "highpassbiquad.h"
 #include "padetanh.h"
 #include "scales.h"
-#include "sineoscillator.h"
+#include "sineoscillatorlanes.h"
 #include "velvetnoise.h"
 
 namespace Steinberg::Synth {
@@ -55,7 +55,7 @@ void SynthEngine::setup(double hostSampleRate)
   notes.clear();
 
   envelope = std::make_unique<DecayEnvelope>(fs);
-  oscillators.assign(oscillatorCount, SineOscillator(fs));
+  oscillators = std::make_unique<SineOscillatorLanes<oscillatorCount>>(fs);
   noise = std::make_unique<VelvetNoise>(fs, hostSampleRate);
 
   wideLanes = hasWideLanes();
@@ -196,8 +196,8 @@ void SynthEngine::strikeStick(int16_t pitch, float frequency, uint32_t seed)
 
   // Oscillator 0 sounds at the note; each next one up to twice the previous.
   float f = frequency;
-  for (auto& oscillator : oscillators) {
-    oscillator.setFrequency(f);
+  for (size_t k = 0; k < oscillatorCount; ++k) {
+    oscillators->setFrequency(k, f);
     f = f * (unitDraw(stickRng.next()) + 1.0f);
   }
   noise->trigger(pitch, sampleRate);
@@ -243,7 +243,8 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
     for (; i + chunkLength <= length; i += chunkLength) renderChunk(block, i);
   for (; i < length; ++i) {
     renderSample(
-      block, i, [&](size_t k, float x) { return wideLanes ? fdn[k].processWide(x) : fdn[k].process(x); },
+      block, i, [&] { return oscillators->process(); },
+      [&](size_t k, float x) { return wideLanes ? fdn[k].processWide(x) : fdn[k].process(x); },
       [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
       [&](float v) { return wideLanes ? chain2->processWide(v) : chain2->process(v); });
   }
@@ -263,10 +264,14 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
     for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = fdn[k].beginChunk();
   const bool chain1Chunked = chain1->beginChunk();
   const bool chain2Chunked = chain2->beginChunk();
+  float stickTone[chunkLength];
+  const bool stickChunked = !envelope->isTerminated() && oscillators->beginChunk(stickTone);
+  size_t stickSamples = 0; // the stick stops for good where its envelope terminates
 
   for (size_t m = 0; m < chunkLength; ++m) {
     renderSample(
       block, start + m,
+      [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
       [&](size_t k, float x) { return networkChunked[k] ? fdn[k].chunkSample(m, x) : fdn[k].processWide(x); },
       [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
       [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
@@ -276,14 +281,15 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
     if (networkChunked[k]) fdn[k].endChunk();
   if (chain1Chunked) chain1->endChunk();
   if (chain2Chunked) chain2->endChunk();
+  if (stickChunked) oscillators->endChunk(stickSamples);
 }
 
-template <typename Network, typename Chain1, typename Chain2>
-void SynthEngine::renderSample(const Block& block, size_t i, Network&& network, Chain1&& stage1Chain,
-                               Chain2&& stage2Chains)
+template <typename StickTone, typename Network, typename Chain1, typename Chain2>
+void SynthEngine::renderSample(const Block& block, size_t i, StickTone&& stickTone, Network&& network,
+                               Chain1&& stage1Chain, Chain2&& stage2Chains)
 {
   controls.process();
-  float x = excitation(block.in0, block.in1, i);
+  float x = excitation(block.in0, block.in1, i, stickTone);
   if (block.fdnOn) x = fdnCascade(x, network); // switched off, it and its smoothers freeze
   x = allpassStages(x, block.saturate, stage1Chain, stage2Chains);
   x = tremolo(x);
@@ -294,7 +300,8 @@ void SynthEngine::renderSample(const Block& block, size_t i, Network&& network, 
   block.out1[i] = outputGain * x;
 }
 
-float SynthEngine::excitation(const float* in0, const float* in1, size_t i)
+template <typename StickTone>
+float SynthEngine::excitation(const float* in0, const float* in1, size_t i, StickTone&& stickTone)
 {
   float x = pulse.process();
   if (in0) x = x + hostInput(in0[i]);
@@ -302,8 +309,7 @@ float SynthEngine::excitation(const float* in0, const float* in1, size_t i)
 
   // Stick; it stands still once its envelope has terminated.
   if (!envelope->isTerminated()) {
-    float tone = 0.0f;
-    for (auto& oscillator : oscillators) tone += oscillator.process();
+    const float tone = stickTone();
     const float toneMix = stickToneMix.process();
     const float impulse = noise->process();
     const float level = envelope->process();

@@ -17,7 +17,7 @@ class DecayEnvelope;
 class Delay;
 class FeedbackDelayNetwork;
 class HighpassBiquad;
-class SineOscillator;
+template <size_t n> class SineOscillatorLanes;
 class VelvetNoise;
 } // namespace SomeDSP
 
@@ -91,12 +91,14 @@ private:
   };
   // chunkLength samples from start, the networks and chains a chunk at a time where they can.
   void renderChunk(const Block& block, size_t start);
-  // The per-sample flow, stage by stage in signal order; network(k, x), stage1Chain(v) and
-  // stage2Chains(v) run network k and the allpass chains one sample.
-  template <typename Network, typename Chain1, typename Chain2>
-  void renderSample(const Block& block, size_t i, Network&& network, Chain1&& stage1Chain,
-                    Chain2&& stage2Chains);
-  float excitation(const float* in0, const float* in1, size_t i);
+  // The per-sample flow, stage by stage in signal order; stickTone() sums the stick oscillators,
+  // network(k, x), stage1Chain(v) and stage2Chains(v) run network k and the allpass chains one
+  // sample.
+  template <typename StickTone, typename Network, typename Chain1, typename Chain2>
+  void renderSample(const Block& block, size_t i, StickTone&& stickTone, Network&& network,
+                    Chain1&& stage1Chain, Chain2&& stage2Chains);
+  // stickTone() returns the sum of the stick oscillators' next outputs.
+  template <typename StickTone> float excitation(const float* in0, const float* in1, size_t i, StickTone&& stickTone);
   template <typename Network> float fdnCascade(float x, Network&& network);
   template <typename Chain1, typename Chain2>
   float allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains);
@@ -111,7 +113,7 @@ private:
 
   SomeDSP::Pulse pulse;
   std::unique_ptr<SomeDSP::DecayEnvelope> envelope;
-  std::vector<SomeDSP::SineOscillator> oscillators;
+  std::unique_ptr<SomeDSP::SineOscillatorLanes<oscillatorCount>> oscillators;
   std::unique_ptr<SomeDSP::VelvetNoise> noise;
 
   bool wideLanes = false; // networks and allpass stages run on 256-bit lanes

@@ -34,19 +34,20 @@ ZORVALITH_WIDE inline __m256 glide(float* value, const float* target, const floa
   return v;
 }
 
-// DelayLines::locate on eight lanes: fraction and whole points of the delay stored, read
-// positions returned.
+// DelayLines::locate on eight lanes, each with its own write position plus the ring's size
+// (behind): the fraction and whole points of the delay, and the read positions returned.
 template <typename Geometry>
-ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, float* fraction, __m256i& whole)
+ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, __m256i behind, __m256& fraction,
+                                     __m256i& whole)
 {
   const __m256 points = _mm256_mul_ps(seconds, _mm256_set1_ps(g.rate));
   const __m256 longest = _mm256_set1_ps(g.longest);
   const __m256 capped = _mm256_blendv_ps(points, longest, _mm256_cmp_ps(longest, points, _CMP_LT_OQ));
   const __m256 s = _mm256_and_ps(_mm256_cmp_ps(capped, _mm256_setzero_ps(), _CMP_GT_OQ), capped);
   whole = _mm256_cvttps_epi32(s);
-  _mm256_storeu_ps(fraction, _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole)));
+  fraction = _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole));
   const __m256i size = _mm256_set1_epi32(g.size);
-  const __m256i back = _mm256_sub_epi32(_mm256_set1_epi32(g.writeIndex + g.size), whole);
+  const __m256i back = _mm256_sub_epi32(behind, whole);
   const __m256i below = _mm256_cmpgt_epi32(size, back);
   return _mm256_sub_epi32(back, _mm256_andnot_si256(below, size));
 }
@@ -55,8 +56,11 @@ ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, float* f
 template <typename Geometry>
 ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, float* fraction)
 {
+  __m256 f;
   __m256i whole;
-  return locate(g, seconds, fraction, whole);
+  const __m256i older = locate(g, seconds, _mm256_set1_epi32(g.writeIndex + g.size), f, whole);
+  _mm256_storeu_ps(fraction, f);
+  return older;
 }
 
 } // namespace SomeDSP::WideLanes

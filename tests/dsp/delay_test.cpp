@@ -1,10 +1,14 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "chunkedlines.h"
+#include "cpufeatures.h"
 #include "delay.h"
+#include "lcg32.h"
 
 namespace SomeDSP {
 namespace {
@@ -109,6 +113,78 @@ TEST(Delay, ResetSilencesButKeepsTheReadPosition)
   for (int t = 1; t < 4; ++t) EXPECT_EQ(delay.process(0.0f), 0.0f) << t;
   EXPECT_EQ(delay.process(0.0f), 7.0f);
 }
+
+#if ZORVALITH_WIDE_LANES
+// A chunk reads every line ahead of its writes only where no sample reads a point written in the
+// chunk: sample m (0 to 7) needs 2m + 2 points of delay, so one line at 15 points must send the
+// chunk sample by sample, and at 16 points need not; nor may the older point at full capacity be
+// the input just written. Lines standing still and gliding, against one Delay per line, and the
+// chunks sent sample by sample as the networks and chains send them.
+TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
+{
+  if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  constexpr size_t n = 8;
+  const double sampleRate = 1000.0;
+  const float capacity = 0.05f;                  // 101 points
+  const float pointTime = 1.0f / 2000.0f;        // seconds per stored point
+  SmoothingContext context{1000.0f, 64.0f, 16.0f}; // glides over four blocks of 16
+  const struct {
+    float points;  // probed line's delay
+    bool accepted; // whether its chunks may read ahead
+  } probes[] = {{0.0f, false}, {1.5f, false}, {14.0f, false}, {15.9f, false}, {16.0f, true},
+                {17.5f, true}, {99.0f, true},  {100.0f, false}, {500.0f, false}};
+  for (const bool gliding : {false, true}) {
+    for (const auto& probe : probes) {
+      SCOPED_TRACE(testing::Message() << probe.points << " points" << (gliding ? ", gliding" : ""));
+      DelayLines<n> lines(sampleRate, capacity);
+      SmootherLanes<n> times;
+      std::vector<Delay> expected(n, Delay(sampleRate, 0.0f, capacity));
+      for (size_t i = 0; i < n; ++i) {
+        const float seconds = (i == 5 ? probe.points : 40.0f + float(i)) * pointTime;
+        times.reset(i, gliding ? seconds * 0.5f : seconds);
+        times.push(context, i, seconds); // gliding up to it, or standing there
+      }
+      SmootherLanes<n> referenceTimes = times; // sample by sample, for the Delays
+      LineChunk<n> chunk;
+      Lcg32 noise{5};
+      size_t accepted = 0;
+      for (size_t start = 0; start < 160; start += chunkLength) { // the ring wraps too
+        ChunkOf<n> inputs, outputs;
+        for (size_t m = 0; m < chunkLength; ++m)
+          for (size_t i = 0; i < n; ++i) inputs[i][m] = float(int32_t(noise.next())) * 0x1p-31f;
+        const bool atOnce = chunk.planAndRead(lines, times, outputs);
+        if (atOnce) {
+          chunk.write(lines, inputs);
+          chunk.commit(times);
+        }
+        accepted += atOnce;
+        for (size_t m = 0; m < chunkLength; ++m) {
+          if (!atOnce) {
+            int32_t older[n];
+            float fraction[n];
+            times.process();
+            lines.locate(times.value, older, fraction);
+            const auto at = lines.points();
+            for (size_t i = 0; i < n; ++i) lines.write(i, at, inputs[i][m]);
+            lines.advance();
+            for (size_t i = 0; i < n; ++i) outputs[i][m] = lines.read(i, older[i], fraction[i]);
+          }
+          referenceTimes.process();
+          for (size_t i = 0; i < n; ++i) {
+            expected[i].setTime(referenceTimes.value[i]);
+            const float want = expected[i].process(inputs[i][m]);
+            ASSERT_EQ(std::memcmp(&want, &outputs[i][m], sizeof want), 0)
+              << "line " << i << ", sample " << start + m << (atOnce ? " in a chunk" : "");
+          }
+        }
+      }
+      if (!gliding) {
+        EXPECT_EQ(accepted > 0, probe.accepted);
+      }
+    }
+  }
+}
+#endif
 
 } // namespace
 } // namespace SomeDSP

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include "decayenvelope.h"
 #include "lcg32.h"
 #include "pulse.h"
+#include "cpufeatures.h"
 #include "sineoscillator.h"
+#include "sineoscillatorlanes.h"
 #include "velvetnoise.h"
 
 namespace SomeDSP {
@@ -63,6 +66,41 @@ TEST(SineOscillator, StartsAt100Hz)
   const float omega = 628.31854f / 48000.0f;
   EXPECT_EQ(oscillator.process(), std::sin(omega));
   EXPECT_NEAR(oscillator.process(), std::sin(2.0 * omega), 1e-6);
+}
+
+// The engine's bank: each lane is one SineOscillator and the sum runs in lane order, from 0, one
+// sample at a time or (with AVX2) a chunk at once, of which the stick may use only the first
+// samples before its envelope ends.
+TEST(SineOscillatorLanes, GiveTheBitsOfSeparateOscillators)
+{
+  constexpr size_t count = 16;
+  const float sampleRate = 44100.0f;
+  std::vector<SineOscillator> separate(count, SineOscillator(sampleRate));
+  SineOscillatorLanes<count> lanes(sampleRate);
+  float hz = 55.0f;
+  for (size_t k = 0; k < count; ++k, hz *= 1.61f) { // the last ones above half the rate
+    separate[k].setFrequency(hz);
+    lanes.setFrequency(k, hz);
+  }
+  auto separateSum = [&] {
+    float sum = 0.0f;
+    for (auto& oscillator : separate) sum += oscillator.process();
+    return sum;
+  };
+  auto expectSame = [](float expected, float actual, const char* how) {
+    ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << how << ": " << actual << " instead of " << expected;
+  };
+
+  for (int i = 0; i < 100; ++i) expectSame(separateSum(), lanes.process(), "process");
+  if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  for (size_t used : {8, 0, 1, 2, 5, 7, 8, 3}) {
+    SCOPED_TRACE(used);
+    float sums[chunkLength];
+    ASSERT_TRUE(lanes.beginChunk(sums));
+    for (size_t m = 0; m < used; ++m) expectSame(separateSum(), sums[m], "chunk");
+    lanes.endChunk(used);
+    for (int i = 0; i < 3; ++i) expectSame(separateSum(), lanes.process(), "after the chunk");
+  }
 }
 
 // The generator state whose next draw is the largest word.
