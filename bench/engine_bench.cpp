@@ -41,6 +41,39 @@ void operator delete(void* pointer) noexcept
 
 void operator delete(void* pointer, size_t) noexcept { operator delete(pointer); }
 
+// Over-aligned blocks (the large delay-line buffers) keep their size in a map instead.
+namespace {
+std::map<void*, size_t>& alignedBlocks()
+{
+  static auto* blocks = new std::map<void*, size_t>; // counted too, but only once and never freed
+  return *blocks;
+}
+} // namespace
+
+void* operator new(size_t size, std::align_val_t alignment)
+{
+  void* block = std::aligned_alloc(size_t(alignment), (size + size_t(alignment) - 1) / size_t(alignment) * size_t(alignment));
+  if (!block) throw std::bad_alloc();
+  alignedBlocks()[block] = size;
+  liveBytes += size;
+  return block;
+}
+
+void operator delete(void* pointer, std::align_val_t) noexcept
+{
+  if (!pointer) return;
+  auto& blocks = alignedBlocks();
+  const auto found = blocks.find(pointer);
+  liveBytes -= found->second;
+  blocks.erase(found);
+  std::free(pointer);
+}
+
+void operator delete(void* pointer, size_t, std::align_val_t alignment) noexcept
+{
+  operator delete(pointer, alignment);
+}
+
 namespace {
 
 using ID = Steinberg::Synth::ParameterId::ID;

@@ -77,15 +77,17 @@ public:
       --refusals;
       return false;
     }
-    Reads reads;
     const auto g = lines.geometry();
     chunkWrite = g.writeIndex;
-    const bool reachable = standingStill(times) ? locateStanding(g, times, reads) : locateGliding(lines, times, reads);
-    if (!reachable) {
-      refusals = refusalsAfterOne;
-      return false;
+    if (standingStill(times)) {
+      Standing reads;
+      if (!locateStanding(g, times, reads)) return refuse();
+      read(lines, reads, outputs);
+    } else {
+      Reads reads;
+      if (!locateGliding(lines, times, reads)) return refuse();
+      read(lines, reads, outputs);
     }
-    read(lines, reads, outputs);
     return true;
   }
 
@@ -133,6 +135,19 @@ private:
     int32_t start[n];   // older point of the chunk's first sample
   };
 
+  // Where every line reads with its time standing: at start and two points on per sample around
+  // the ring, each with one weight.
+  struct Standing {
+    int32_t start[n];
+    float fraction[n];
+  };
+
+  bool refuse()
+  {
+    refusals = refusalsAfterOne;
+    return false;
+  }
+
   // Whether no time moves: each is at its target (or NaN), where the glide leaves it.
   ZORVALITH_WIDE static bool standingStill(const SmootherLanes<n>& times)
   {
@@ -179,14 +194,12 @@ private:
     return _mm256_testz_si256(refused, refused);
   }
 
-  // The reads with every time standing: located once, then two points on per sample around the
-  // ring, as locate would give them sample by sample.
+  // The reads with every time standing: located once, as locate would locate every sample.
   template <typename Geometry>
-  ZORVALITH_WIDE bool locateStanding(const Geometry& g, const SmootherLanes<n>& times, Reads& reads)
+  ZORVALITH_WIDE bool locateStanding(const Geometry& g, const SmootherLanes<n>& times, Standing& reads)
   {
     const __m256i behind = _mm256_set1_epi32(g.writeIndex + g.size);
     const __m256i nearest = _mm256_set1_epi32(int32_t(2 * chunkLength));
-    float fraction[n];
     __m256i refused = _mm256_setzero_si256();
     for (size_t k = 0; k < registers; ++k) {
       const __m256 seconds = _mm256_loadu_ps(&times.value[first(k)]);
@@ -195,21 +208,40 @@ private:
       __m256i whole;
       const __m256i older = WideLanes::locate(g, seconds, behind, f, whole);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
-      _mm256_storeu_ps(&fraction[first(k)], f);
+      _mm256_storeu_ps(&reads.fraction[first(k)], f);
       refused = _mm256_or_si256(refused, reachesIntoChunk(whole, nearest, g.size));
-    }
-
-    const __m256i size = _mm256_set1_epi32(g.size);
-    for (size_t i = 0; i < n; ++i) {
-      const __m256i on = _mm256_add_epi32(_mm256_set1_epi32(reads.start[i]), alongTime());
-      reads.older[i] = _mm256_sub_epi32(on, _mm256_andnot_si256(_mm256_cmpgt_epi32(size, on), size));
-      reads.fraction[i] = _mm256_set1_ps(fraction[i]);
     }
     return _mm256_testz_si256(refused, refused);
   }
 
   // Sample m's older point lies 2m points after the first sample's when the reads run along time.
-  ZORVALITH_WIDE static __m256i alongTime() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
+  ZORVALITH_WIDE static __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
+
+  // Every line's outputs over the chunk from its standing reads.
+  ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Standing& reads, ChunkOf<n>& outputs) const
+  {
+    lines.prefetchAhead(reads.start);
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      int32_t at = reads.start[i];
+      if (at > lastStart) { // the reads wrap around the ring
+        for (size_t m = 0; m < chunkLength; ++m, at = lines.after(at)) outputs[i][m] = lines.read(i, at, reads.fraction[i]);
+        continue;
+      }
+      _mm256_storeu_ps(outputs[i], alongTime(line + at, _mm256_broadcast_ss(&reads.fraction[i])));
+    }
+  }
+
+  // The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction each.
+  ZORVALITH_WIDE static __m256 alongTime(const float* p, __m256 fraction)
+  {
+    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
+    const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    return _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fraction));
+  }
 
   // Every line's outputs over the chunk from its reads.
   ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Reads& reads, ChunkOf<n>& outputs) const
@@ -220,7 +252,7 @@ private:
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     for (size_t i = 0; i < n; ++i, line += stride) {
       const int32_t start = reads.start[i];
-      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), alongTime());
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), everyOtherPoint());
       if (start > lastStart || _mm256_movemask_epi8(_mm256_cmpeq_epi32(reads.older[i], along)) != -1) {
         int32_t at[chunkLength];
         float f[chunkLength];
@@ -229,13 +261,7 @@ private:
         for (size_t m = 0; m < chunkLength; ++m) outputs[i][m] = lines.read(i, at[m], f[m]);
         continue;
       }
-      // Sample m reads p[2m] and p[2m + 1].
-      const float* p = line + start;
-      const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-      const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-      const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-      const __m256 difference = _mm256_sub_ps(newerPoints, olderPoints);
-      _mm256_storeu_ps(outputs[i], _mm256_sub_ps(newerPoints, _mm256_mul_ps(difference, reads.fraction[i])));
+      _mm256_storeu_ps(outputs[i], alongTime(line + start, reads.fraction[i]));
     }
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lanes.h"
+#include "largepages.h"
 
 namespace SomeDSP {
 
@@ -106,7 +107,7 @@ public:
     : rate(float(sampleRate + sampleRate))
     , size(int32_t(Delay::capacityFor(rate, maxTime)))
     , longest(float(size - 1))
-    , prefetching(size > prefetchDistance)
+    , prefetching(size > largestCachedSize)
     , buffer(n * size_t(size), 0.0f)
   {
   }
@@ -251,6 +252,10 @@ public:
 private:
   static constexpr int32_t pointsPerCacheLine = 16;
   static constexpr int32_t prefetchDistance = 12 * pointsPerCacheLine;
+  // Lines of up to 16 KB (the allpass sections' rings) stay in the core's caches by themselves;
+  // asking for them costs more than it brings.
+  static constexpr int32_t largestCachedSize = 4096;
+  static_assert(largestCachedSize > prefetchDistance);
 
   // The position prefetchDistance points on, around the ring (for lines longer than that).
   int32_t ahead(int32_t index) const
@@ -265,7 +270,7 @@ private:
   int32_t writeIndex = 0;
   float previous[n]{}; // last input of each line
   bool prefetching;    // whether the lines are longer than the prefetch distance
-  std::vector<float> buffer;
+  std::vector<float, LargePageAllocator<float>> buffer;
 };
 
 } // namespace SomeDSP
