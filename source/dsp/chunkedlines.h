@@ -133,6 +133,22 @@ private:
     __m256i older[n];   // older point, sample by sample
     __m256 fraction[n]; // its weight
     int32_t start[n];   // older point of the chunk's first sample
+
+    // Whether line i's reads advance two points a sample (as long as they stay in the ring).
+    ZORVALITH_WIDE bool everyOther(size_t i) const
+    {
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), everyOtherPoint());
+      return _mm256_movemask_epi8(_mm256_cmpeq_epi32(older[i], along)) == -1;
+    }
+    ZORVALITH_WIDE __m256 weights(size_t i) const { return fraction[i]; }
+    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs) const
+    {
+      int32_t at[chunkLength];
+      float f[chunkLength];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), older[i]);
+      _mm256_storeu_ps(f, fraction[i]);
+      for (size_t m = 0; m < chunkLength; ++m) outputs[m] = lines.read(i, at[m], f[m]);
+    }
   };
 
   // Where every line reads with its time standing: at start and two points on per sample around
@@ -140,6 +156,14 @@ private:
   struct Standing {
     int32_t start[n];
     float fraction[n];
+
+    ZORVALITH_WIDE bool everyOther(size_t) const { return true; }
+    ZORVALITH_WIDE __m256 weights(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
+    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs) const
+    {
+      int32_t at = start[i];
+      for (size_t m = 0; m < chunkLength; ++m, at = lines.after(at)) outputs[m] = lines.read(i, at, fraction[i]);
+    }
   };
 
   bool refuse()
@@ -217,20 +241,19 @@ private:
   // Sample m's older point lies 2m points after the first sample's when the reads run along time.
   ZORVALITH_WIDE static __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
 
-  // Every line's outputs over the chunk from its standing reads.
-  ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Standing& reads, ChunkOf<n>& outputs) const
+  // Every line's outputs over the chunk from its reads (Reads or Standing).
+  template <typename Positions>
+  ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Positions& reads, ChunkOf<n>& outputs) const
   {
     lines.prefetchAhead(reads.start);
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     for (size_t i = 0; i < n; ++i, line += stride) {
-      int32_t at = reads.start[i];
-      if (at > lastStart) { // the reads wrap around the ring
-        for (size_t m = 0; m < chunkLength; ++m, at = lines.after(at)) outputs[i][m] = lines.read(i, at, reads.fraction[i]);
-        continue;
-      }
-      _mm256_storeu_ps(outputs[i], alongTime(line + at, _mm256_broadcast_ss(&reads.fraction[i])));
+      if (reads.start[i] > lastStart || !reads.everyOther(i))
+        reads.bySample(lines, i, outputs[i]);
+      else
+        _mm256_storeu_ps(outputs[i], alongTime(line + reads.start[i], reads.weights(i)));
     }
   }
 
@@ -241,28 +264,6 @@ private:
     const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
     return _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fraction));
-  }
-
-  // Every line's outputs over the chunk from its reads.
-  ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Reads& reads, ChunkOf<n>& outputs) const
-  {
-    lines.prefetchAhead(reads.start);
-    const float* line = lines.storage();
-    const size_t stride = lines.lineSize();
-    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
-    for (size_t i = 0; i < n; ++i, line += stride) {
-      const int32_t start = reads.start[i];
-      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), everyOtherPoint());
-      if (start > lastStart || _mm256_movemask_epi8(_mm256_cmpeq_epi32(reads.older[i], along)) != -1) {
-        int32_t at[chunkLength];
-        float f[chunkLength];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), reads.older[i]);
-        _mm256_storeu_ps(f, reads.fraction[i]);
-        for (size_t m = 0; m < chunkLength; ++m) outputs[i][m] = lines.read(i, at[m], f[m]);
-        continue;
-      }
-      _mm256_storeu_ps(outputs[i], alongTime(line + start, reads.fraction[i]));
-    }
   }
 
   // The smoothers' values over the chunk, line by line; the last ones become planned.
