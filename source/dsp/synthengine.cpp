@@ -268,11 +268,18 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   const bool stickChunked = !envelope->isTerminated() && oscillators->beginChunk(stickTone);
   size_t stickSamples = 0; // the stick stops for good where its envelope terminates
 
+  // The excitation and the networks of every sample first, then the allpass stages: the stages
+  // feed back only into themselves, so the samples pass each part in order either way, and the
+  // long serial computations of consecutive samples can overlap.
+  float resonated[chunkLength];
   for (size_t m = 0; m < chunkLength; ++m) {
-    renderSample(
-      block, start + m,
-      [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
-      [&](size_t k, float x) { return networkChunked[k] ? fdn[k].chunkSample(m, x) : fdn[k].processWide(x); },
+    resonated[m] = resonate(
+      block, start + m, [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
+      [&](size_t k, float x) { return networkChunked[k] ? fdn[k].chunkSample(m, x) : fdn[k].processWide(x); });
+  }
+  for (size_t m = 0; m < chunkLength; ++m) {
+    finish(
+      block, start + m, resonated[m],
       [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
       [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
   }
@@ -288,9 +295,20 @@ template <typename StickTone, typename Network, typename Chain1, typename Chain2
 void SynthEngine::renderSample(const Block& block, size_t i, StickTone&& stickTone, Network&& network,
                                Chain1&& stage1Chain, Chain2&& stage2Chains)
 {
+  finish(block, i, resonate(block, i, stickTone, network), stage1Chain, stage2Chains);
+}
+
+template <typename StickTone, typename Network>
+float SynthEngine::resonate(const Block& block, size_t i, StickTone&& stickTone, Network&& network)
+{
+  const float x = excitation(block.in0, block.in1, i, stickTone);
+  return block.fdnOn ? fdnCascade(x, network) : x; // switched off, it and its smoothers freeze
+}
+
+template <typename Chain1, typename Chain2>
+void SynthEngine::finish(const Block& block, size_t i, float x, Chain1&& stage1Chain, Chain2&& stage2Chains)
+{
   controls.process();
-  float x = excitation(block.in0, block.in1, i, stickTone);
-  if (block.fdnOn) x = fdnCascade(x, network); // switched off, it and its smoothers freeze
   x = allpassStages(x, block.saturate, stage1Chain, stage2Chains);
   x = tremolo(x);
 

@@ -97,6 +97,11 @@ private:
   template <typename StickTone, typename Network, typename Chain1, typename Chain2>
   void renderSample(const Block& block, size_t i, StickTone&& stickTone, Network&& network,
                     Chain1&& stage1Chain, Chain2&& stage2Chains);
+  // Its two parts: the excitation through the networks, then the rest on to the output.
+  template <typename StickTone, typename Network>
+  float resonate(const Block& block, size_t i, StickTone&& stickTone, Network&& network);
+  template <typename Chain1, typename Chain2>
+  void finish(const Block& block, size_t i, float x, Chain1&& stage1Chain, Chain2&& stage2Chains);
   // stickTone() returns the sum of the stick oscillators' next outputs.
   template <typename StickTone> float excitation(const float* in0, const float* in1, size_t i, StickTone&& stickTone);
   template <typename Network> float fdnCascade(float x, Network&& network);
