@@ -22,6 +22,7 @@ template <size_t n> using ChunkOf = float[n][chunkLength];
 #if ZORVALITH_WIDE_LANES
 
 #include <cstring>
+#include <limits>
 
 #include "delay.h"
 #include "linearsmoother.h"
@@ -70,8 +71,15 @@ public:
   // every sample's reads. Where no read of the chunk touches a point that the chunk writes up to
   // that sample, reads every line's outputs over the chunk and returns true; only then may write
   // follow, and commit take the glide.
+  //
+  // At full capacity a line's older point is the input its sample has just written, weighted 0:
+  // its output is newer - (newer - input) * 0. With fullAllowed, lines at full capacity all
+  // through the chunk are taken all the same (full() names them), their outputs being the newer
+  // points. That is exact where the newer point is finite and not -0, which this checks, and the
+  // input is finite, which only the caller can: where it is not, it must go back to the first
+  // samples (writeFirst) and on sample by sample.
   ZORVALITH_WIDE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times,
-                                  ChunkOf<n>& outputs)
+                                  ChunkOf<n>& outputs, bool fullAllowed = false)
   {
     if (refusals > 0) {
       --refusals;
@@ -79,20 +87,39 @@ public:
     }
     const auto g = lines.geometry();
     chunkWrite = g.writeIndex;
-    if (standingStill(times)) {
+    standing = standingStill(times);
+    auto admit = [&](const auto& reads) {
+      fullLines = reads.full;
+      return fullLines == 0 || fullAllowed;
+    };
+    if (standing) {
       Standing reads;
-      if (!locateStanding(g, times, reads)) return refuse();
-      read(lines, reads, outputs);
+      if (!locateStanding(g, times, reads) || !admit(reads) || !read(lines, reads, outputs)) return refuse();
     } else {
       Reads reads;
-      if (!locateGliding(lines, times, reads)) return refuse();
-      read(lines, reads, outputs);
+      if (!locateGliding(lines, times, reads) || !admit(reads) || !read(lines, reads, outputs)) return refuse();
     }
     return true;
   }
 
+  // The lines (one bit each, line 0 lowest) at full capacity in the last accepted chunk.
+  uint32_t full() const { return fullLines; }
+
   // Takes the planned glide over into the smoothers.
   void commit(SmootherLanes<n>& times) const { std::memcpy(times.value, planned, sizeof times.value); }
+
+  // Writes the inputs of the chunk's first samples only, and takes the glide over to the last of
+  // them.
+  void writeFirst(DelayLines<n>& lines, SmootherLanes<n>& times, const ChunkOf<n>& inputs, size_t samples) const
+  {
+    for (size_t m = 0; m < samples; ++m) {
+      const auto at = lines.points();
+      for (size_t i = 0; i < n; ++i) lines.write(i, at, inputs[i][m]);
+      lines.advance();
+    }
+    if (samples > 0 && !standing)
+      for (size_t i = 0; i < n; ++i) times.value[i] = seconds[i][samples - 1];
+  }
 
   // Writes every line's inputs over the chunk (midpoints, then the inputs) and moves the lines'
   // write position past it.
@@ -133,6 +160,7 @@ private:
     __m256i older[n];   // older point, sample by sample
     __m256 fraction[n]; // its weight
     int32_t start[n];   // older point of the chunk's first sample
+    uint32_t full = 0;  // lines at full capacity throughout
 
     // Whether line i's reads advance two points a sample (as long as they stay in the ring).
     ZORVALITH_WIDE bool everyOther(size_t i) const
@@ -141,13 +169,14 @@ private:
       return _mm256_movemask_epi8(_mm256_cmpeq_epi32(older[i], along)) == -1;
     }
     ZORVALITH_WIDE __m256 weights(size_t i) const { return fraction[i]; }
-    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs) const
+    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs, bool newerOnly) const
     {
       int32_t at[chunkLength];
       float f[chunkLength];
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), older[i]);
       _mm256_storeu_ps(f, fraction[i]);
-      for (size_t m = 0; m < chunkLength; ++m) outputs[m] = lines.read(i, at[m], f[m]);
+      for (size_t m = 0; m < chunkLength; ++m)
+        outputs[m] = newerOnly ? lines.newerPoint(i, at[m]) : lines.read(i, at[m], f[m]);
     }
   };
 
@@ -156,13 +185,15 @@ private:
   struct Standing {
     int32_t start[n];
     float fraction[n];
+    uint32_t full = 0;
 
     ZORVALITH_WIDE bool everyOther(size_t) const { return true; }
     ZORVALITH_WIDE __m256 weights(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
-    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs) const
+    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs, bool newerOnly) const
     {
       int32_t at = start[i];
-      for (size_t m = 0; m < chunkLength; ++m, at = lines.after(at)) outputs[m] = lines.read(i, at, fraction[i]);
+      for (size_t m = 0; m < chunkLength; ++m, at = lines.after(at))
+        outputs[m] = newerOnly ? lines.newerPoint(i, at) : lines.read(i, at, fraction[i]);
     }
   };
 
@@ -185,11 +216,13 @@ private:
     return _mm256_movemask_ps(still) == 0xff;
   }
 
-  // Whether the delays of whole points keep sample m (lane m) clear of the 2m + 2 points written
-  // so far and, with the older point at full capacity, of the input it has just written.
-  ZORVALITH_WIDE static __m256i reachesIntoChunk(__m256i whole, __m256i nearest, int32_t size)
+  // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
+  // written so far.
+  ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest) { return _mm256_cmpgt_epi32(nearest, whole); }
+  // One bit per lane at full capacity, whose older point is the input just written.
+  ZORVALITH_WIDE static uint32_t fullBits(__m256i whole, int32_t size)
   {
-    return _mm256_or_si256(_mm256_cmpgt_epi32(nearest, whole), _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2)));
+    return laneBits(_mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2)));
   }
 
   // The reads with every time gliding, sample by sample; false where some read reaches into the
@@ -197,7 +230,6 @@ private:
   ZORVALITH_WIDE bool locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, Reads& reads)
   {
     // The glide runs along time with the lines side by side; the rest line by line, along time.
-    ChunkOf<n> seconds;
     glide(times, seconds);
 
     const auto g = lines.geometry();
@@ -209,13 +241,17 @@ private:
 
     const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
     __m256i refused = _mm256_setzero_si256();
+    bool partlyFull = false; // a line at full capacity for only part of the chunk
     for (size_t i = 0; i < n; ++i) {
       __m256i whole;
       reads.older[i] = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, reads.fraction[i], whole);
       reads.start[i] = _mm256_cvtsi256_si32(reads.older[i]);
-      refused = _mm256_or_si256(refused, reachesIntoChunk(whole, nearest, g.size));
+      refused = _mm256_or_si256(refused, tooShort(whole, nearest));
+      const uint32_t full = fullBits(whole, g.size);
+      partlyFull |= full != 0 && full != 0xffu;
+      reads.full |= uint32_t(full != 0) << i;
     }
-    return _mm256_testz_si256(refused, refused);
+    return _mm256_testz_si256(refused, refused) && !partlyFull;
   }
 
   // The reads with every time standing: located once, as locate would locate every sample.
@@ -233,7 +269,8 @@ private:
       const __m256i older = WideLanes::locate(g, seconds, behind, f, whole);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
       _mm256_storeu_ps(&reads.fraction[first(k)], f);
-      refused = _mm256_or_si256(refused, reachesIntoChunk(whole, nearest, g.size));
+      refused = _mm256_or_si256(refused, tooShort(whole, nearest));
+      reads.full |= fullBits(whole, g.size) << first(k);
     }
     return _mm256_testz_si256(refused, refused);
   }
@@ -241,28 +278,48 @@ private:
   // Sample m's older point lies 2m points after the first sample's when the reads run along time.
   ZORVALITH_WIDE static __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
 
-  // Every line's outputs over the chunk from its reads (Reads or Standing).
+  // Every line's outputs over the chunk from its reads (Reads or Standing), a line at full
+  // capacity giving its newer points; false where one of those is not finite or is -0.
   template <typename Positions>
-  ZORVALITH_WIDE void read(const DelayLines<n>& lines, const Positions& reads, ChunkOf<n>& outputs) const
+  ZORVALITH_WIDE bool read(const DelayLines<n>& lines, const Positions& reads, ChunkOf<n>& outputs) const
   {
     lines.prefetchAhead(reads.start);
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     for (size_t i = 0; i < n; ++i, line += stride) {
+      const bool full = reads.full >> i & 1u;
       if (reads.start[i] > lastStart || !reads.everyOther(i))
-        reads.bySample(lines, i, outputs[i]);
+        reads.bySample(lines, i, outputs[i], full);
       else
-        _mm256_storeu_ps(outputs[i], alongTime(line + reads.start[i], reads.weights(i)));
+        _mm256_storeu_ps(outputs[i], alongTime(line + reads.start[i], reads.weights(i), full));
     }
+    return reads.full == 0 || newerPointsPlain(outputs, reads.full);
   }
 
-  // The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction each.
-  ZORVALITH_WIDE static __m256 alongTime(const float* p, __m256 fraction)
+  // Whether the outputs of the lines named are all finite and none is -0.
+  ZORVALITH_WIDE static bool newerPointsPlain(const ChunkOf<n>& outputs, uint32_t which)
+  {
+    const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+    const __m256 negativeZero = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
+    for (; which != 0; which &= which - 1) {
+      const __m256 v = _mm256_loadu_ps(outputs[__builtin_ctz(which)]);
+      const __m256 magnitude = _mm256_andnot_ps(negativeZero, v);
+      const __m256 finite = _mm256_cmp_ps(magnitude, largest, _CMP_LE_OQ);
+      const __m256i minusZero = _mm256_cmpeq_epi32(_mm256_castps_si256(v), _mm256_castps_si256(negativeZero));
+      if (_mm256_movemask_ps(finite) != 0xff || !_mm256_testz_si256(minusZero, minusZero)) return false;
+    }
+    return true;
+  }
+
+  // The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction each, or only
+  // their newer points.
+  ZORVALITH_WIDE static __m256 alongTime(const float* p, __m256 fraction, bool newerOnly)
   {
     const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-    const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    if (newerOnly) return newerPoints;
+    const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     return _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fraction));
   }
 
@@ -300,6 +357,9 @@ private:
   // chunks on: those go sample by sample without planning first.
   static constexpr int refusalsAfterOne = 15;
   int refusals = 0;                // chunks still to refuse unplanned
+  bool standing = false;           // whether every time stands still through the chunk
+  uint32_t fullLines = 0;          // lines at full capacity through the chunk
+  ChunkOf<n> seconds;              // gliding times over the chunk, line by line
 
   float planned[n];                // smoother values at the chunk's end
   int32_t chunkWrite = 0;          // where the chunk's first point goes

@@ -200,11 +200,13 @@ public:
   // Output of line i for a position from locate, after this sample's write.
   float read(size_t i, int32_t older, float fraction) const
   {
-    const float* line = &buffer[i * size_t(size)];
-    const float o = line[older];
-    const float r = line[wrap(older + 1)];
+    const float o = buffer[i * size_t(size) + size_t(older)];
+    const float r = newerPoint(i, older);
     return r - (r - o) * fraction;
   }
+
+  // The newer of the two points that a read of line i at older interpolates between.
+  float newerPoint(size_t i, int32_t older) const { return buffer[i * size_t(size) + size_t(wrap(older + 1))]; }
 
   // Moves the shared write position past the sample written.
   void advance() { writeIndex = after(writeIndex); }

@@ -83,6 +83,9 @@ public:
   // Takes input x of sample m of the chunk and returns that sample's output.
   float chunkSample(size_t m, float x)
   {
+    if (abandoned) return processWide(x);
+    // Lines at full capacity give their newer points only while their inputs stay finite.
+    if (fullInChunk && !(std::fabs(x) <= inputBound)) return abandonChunk(m, x);
     chunkInput[m] = x;
     return chunkSum[m];
   }
@@ -137,6 +140,14 @@ private:
   static constexpr float sixtieth = 0.016666668f;      // 1/60 rounded to single precision
   static constexpr float gainScale = 3.8805108e-11f;   // 2^-32 / 6 rounded to single precision
 
+  // Inputs and feedback up to this size keep (input + feedback) * gain finite.
+  static constexpr float inputBound = 1e30f;
+  // Ends the chunk after its first m samples, as if they had gone one by one, and takes sample m
+  // (input x) and the rest of the chunk through processWide.
+  float abandonChunk(size_t m, float x);
+  // Whether the chunk's feedback of the rows named stays within inputBound.
+  bool feedbackBounded(uint32_t rows) const;
+
   void setWeight(size_t row, size_t column, float w)
   {
     weights[column * lineCount + row] = w;
@@ -155,7 +166,10 @@ private:
 #if ZORVALITH_WIDE_LANES
   LineChunk<lineCount> chunk;
 #endif
+  ChunkOf<lineCount> chunkOutput;   // line outputs of the chunk's samples
   ChunkOf<lineCount> chunkFeedback; // matrix products of the chunk's samples
+  bool fullInChunk = false;         // some line at full capacity in the chunk
+  bool abandoned = false;           // the chunk's remaining samples go through processWide
   float chunkSum[chunkLength];      // network outputs
   float chunkInput[chunkLength];
 };

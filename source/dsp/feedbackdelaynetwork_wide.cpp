@@ -113,8 +113,7 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
 
 ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
 {
-  ChunkOf<lineCount> chunkOutput; // line outputs of the chunk's samples
-  if (!chunk.planAndRead(lines, lineTime, chunkOutput)) return false;
+  if (!chunk.planAndRead(lines, lineTime, chunkOutput, true)) return false;
 
   // Each sample's output sums its line outputs in line order, from 0.
   __m256 sum = _mm256_setzero_ps();
@@ -124,10 +123,7 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0.
   __m256 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j) {
-    earlier[j] = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), lineOutput[j]);
-    lineOutput[j] = chunkOutput[j][chunkLength - 1]; // the chunk's last, for the samples after it
-  }
+  for (size_t j = 0; j < lineCount; ++j) earlier[j] = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), lineOutput[j]);
   for (size_t i = 0; i < lineCount; ++i) {
     __m256 row = _mm256_setzero_ps();
 #pragma GCC unroll 12
@@ -135,11 +131,41 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
       row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_load_ps(spreadWeights[j * lineCount + i]), earlier[j]));
     _mm256_storeu_ps(chunkFeedback[i], row);
   }
+  fullInChunk = chunk.full() != 0;
+  return !fullInChunk || feedbackBounded(chunk.full());
+}
+
+ZORVALITH_WIDE bool FeedbackDelayNetwork::feedbackBounded(uint32_t rows) const
+{
+  const __m256 bound = _mm256_set1_ps(inputBound);
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  for (; rows != 0; rows &= rows - 1) {
+    const __m256 magnitude = _mm256_andnot_ps(sign, _mm256_loadu_ps(chunkFeedback[__builtin_ctz(rows)]));
+    if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, bound, _CMP_LE_OQ)) != 0xff) return false;
+  }
   return true;
+}
+
+ZORVALITH_WIDE float FeedbackDelayNetwork::abandonChunk(size_t m, float x)
+{
+  ChunkOf<lineCount> inputs;
+  for (size_t i = 0; i < lineCount; ++i)
+    for (size_t k = 0; k < m; ++k) inputs[i][k] = (chunkInput[k] + chunkFeedback[i][k]) * inputGain[i];
+  chunk.writeFirst(lines, lineTime, inputs, m);
+  if (m > 0)
+    for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][m - 1];
+  abandoned = true;
+  return processWide(x);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
 {
+  if (abandoned) {
+    abandoned = false;
+    return;
+  }
+  for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][chunkLength - 1];
+
   // Line i's input is (x + feedback) * gain, as in process.
   const __m256 x = _mm256_loadu_ps(chunkInput);
   ChunkOf<lineCount> inputs;
@@ -158,6 +184,7 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
 namespace SomeDSP {
 float FeedbackDelayNetwork::processWide(float x) { return process(x); }
 bool FeedbackDelayNetwork::beginChunk() { return false; }
+float FeedbackDelayNetwork::abandonChunk(size_t, float x) { return process(x); }
 void FeedbackDelayNetwork::endChunk() {}
 } // namespace SomeDSP
 

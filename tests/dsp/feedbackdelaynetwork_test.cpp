@@ -192,23 +192,47 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   EXPECT_GT(chunksBySample, 500u);
 }
 
-// At full capacity a line's older point is the input just written, weighted 0: an infinite input
-// turns that sample's output into NaN, so such a chunk must go sample by sample too.
+// At full capacity a line's older point is the input just written, weighted 0. A chunk takes such
+// lines at their newer points, which holds only while the inputs stay finite: an infinite input
+// turns that sample's output into NaN, and a huge one might overflow, so from such a sample the
+// chunk must go on sample by sample, its first samples written and its times moved on exactly as
+// far. Lines standing at 1 s, and lines gliding down from there through the capacity (so that a
+// time left behind would show once they are below it).
 TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
-  SmoothingContext context; // every line at 1 s, beyond the 0.5 s capacity
-  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
-  const float infinity = std::numeric_limits<float>::infinity();
-  const bool atOnce = chunked.beginChunk();
-  for (size_t m = 0; m < chunkLength; ++m) {
-    const float x = m == 3 ? infinity : 0.5f;
-    const float expected = narrow.process(x);
-    EXPECT_EQ(std::isnan(expected), m >= 3); // the NaN feeds back
-    const float actual = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
-    ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << m;
+  const struct {
+    bool gliding;
+    float input;     // the one infinite or huge input
+    size_t at;       // its sample
+    size_t samples;  // rendered
+  } cases[] = {{false, std::numeric_limits<float>::infinity(), 3, 48}, {true, 2e30f, 4 * chunkLength + 5, 1600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gliding ? "gliding" : "standing");
+    SmoothingContext context{1000.0f, 1000.0f, 64.0f};
+    FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
+    if (c.gliding) {
+      Lcg32 a{3}, b{3};
+      narrow.randomize(a, 7, 0.25);
+      chunked.randomize(b, 7, 0.25);
+    }
+    size_t chunksAtOnce = 0;
+    for (size_t start = 0; start < c.samples; start += chunkLength) {
+      const bool atOnce = chunked.beginChunk();
+      chunksAtOnce += atOnce;
+      for (size_t m = 0; m < chunkLength; ++m) {
+        const float x = start + m == c.at ? c.input : 0.25f + 0.01f * float(m);
+        const float expected = narrow.process(x);
+        if (!c.gliding) {
+          EXPECT_EQ(std::isnan(expected), start + m >= c.at); // the NaN feeds back
+        }
+        const float actual = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
+        ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << start + m;
+      }
+      if (atOnce) chunked.endChunk();
+    }
+    EXPECT_GT(chunksAtOnce, c.gliding ? 2u : 0u); // once NaN fills the lines, chunks go sample by sample
   }
-  if (atOnce) chunked.endChunk();
 }
 
 } // namespace
