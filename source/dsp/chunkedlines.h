@@ -21,6 +21,7 @@ template <size_t n> using ChunkOf = float[n][chunkLength];
 
 #if ZORVALITH_WIDE_LANES
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -78,8 +79,13 @@ public:
   // points. That is exact where the newer point is finite and not -0, which this checks, and the
   // input is finite, which only the caller can: where it is not, it must go back to the first
   // samples (writeFirst) and on sample by sample.
+  //
+  // With leastAhead below chunkLength, a chunk whose reads lie before the chunk only for its
+  // first ahead() samples (at least leastAhead) is taken too: its outputs from there on are
+  // stale, and the caller writes those first samples (writeFirst) and goes on sample by sample.
   ZORVALITH_WIDE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times,
-                                  ChunkOf<n>& outputs, bool fullAllowed = false)
+                                  ChunkOf<n>& outputs, bool fullAllowed = false,
+                                  size_t leastAhead = chunkLength)
   {
     if (refusals > 0) {
       --refusals;
@@ -94,13 +100,18 @@ public:
     };
     if (standing) {
       Standing reads;
-      if (!locateStanding(g, times, reads) || !admit(reads) || !read(lines, reads, outputs)) return refuse();
+      aheadSamples = locateStanding(g, times, reads);
+      if (aheadSamples < leastAhead || !admit(reads) || !read(lines, reads, outputs)) return refuse();
     } else {
       Reads reads;
-      if (!locateGliding(lines, times, reads) || !admit(reads) || !read(lines, reads, outputs)) return refuse();
+      aheadSamples = locateGliding(lines, times, reads);
+      if (aheadSamples < leastAhead || !admit(reads) || !read(lines, reads, outputs)) return refuse();
     }
     return true;
   }
+
+  // The samples, from the first, of the last accepted chunk whose outputs are good.
+  size_t ahead() const { return aheadSamples; }
 
   // The lines (one bit each, line 0 lowest) at full capacity in the last accepted chunk.
   uint32_t full() const { return fullLines; }
@@ -110,20 +121,18 @@ public:
 
   // Writes the inputs of the chunk's first samples only, and takes the glide over to the last of
   // them.
-  void writeFirst(DelayLines<n>& lines, SmootherLanes<n>& times, const ChunkOf<n>& inputs, size_t samples) const
+  ZORVALITH_WIDE void writeFirst(DelayLines<n>& lines, SmootherLanes<n>& times, const ChunkOf<n>& inputs,
+                                 size_t samples) const
   {
-    for (size_t m = 0; m < samples; ++m) {
-      const auto at = lines.points();
-      for (size_t i = 0; i < n; ++i) lines.write(i, at, inputs[i][m]);
-      lines.advance();
-    }
-    if (samples > 0 && !standing)
+    if (samples == 0) return;
+    write(lines, inputs, samples);
+    if (!standing)
       for (size_t i = 0; i < n; ++i) times.value[i] = seconds[i][samples - 1];
   }
 
-  // Writes every line's inputs over the chunk (midpoints, then the inputs) and moves the lines'
-  // write position past it.
-  ZORVALITH_WIDE void write(DelayLines<n>& lines, const ChunkOf<n>& inputs) const
+  // Writes every line's inputs over the chunk's first samples (midpoints, then the inputs) and
+  // moves the lines' write position past them.
+  ZORVALITH_WIDE void write(DelayLines<n>& lines, const ChunkOf<n>& inputs, size_t samples = chunkLength) const
   {
     float* line = lines.storage();
     float* last = lines.lastInputs();
@@ -133,8 +142,11 @@ public:
       const __m256 in = _mm256_loadu_ps(inputs[i]);
       const __m256 previous = oneSampleLater(in, last[i]);
       const __m256 mid = _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, previous), _mm256_set1_ps(0.5f)));
-      last[i] = inputs[i][chunkLength - 1];
-      if (withinRing) {
+      last[i] = inputs[i][samples - 1];
+      // With only the first samples taken, the later samples' points may be stored as they come:
+      // those samples write them again before any read reaches them, except at full capacity,
+      // where the oldest point is read just before it is written.
+      if (withinRing && (samples == chunkLength || !(fullLines >> i & 1u))) {
         const __m256 low = _mm256_unpacklo_ps(mid, in);  // samples 0, 1 | 4, 5
         const __m256 high = _mm256_unpackhi_ps(mid, in); // samples 2, 3 | 6, 7
         _mm256_storeu_ps(line + chunkWrite, _mm256_permute2f128_ps(low, high, 0x20));
@@ -144,14 +156,17 @@ public:
       float m[chunkLength];
       _mm256_storeu_ps(m, mid);
       int32_t at = chunkWrite;
-      for (size_t k = 0; k < chunkLength; ++k) { // the chunk wraps around the ring
+      for (size_t k = 0; k < samples; ++k) { // around the ring's end, or some samples only
         line[at] = m[k];
         at = lines.wrap(at + 1);
         line[at] = inputs[i][k];
         at = lines.wrap(at + 1);
       }
     }
-    for (size_t k = 0; k < chunkLength; ++k) lines.advance();
+    if (2 * samples <= stride)
+      lines.advance(samples);
+    else
+      for (size_t k = 0; k < samples; ++k) lines.advance();
   }
 
 private:
@@ -225,9 +240,9 @@ private:
     return laneBits(_mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2)));
   }
 
-  // The reads with every time gliding, sample by sample; false where some read reaches into the
-  // chunk.
-  ZORVALITH_WIDE bool locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, Reads& reads)
+  // The reads with every time gliding, sample by sample; returns how many samples, from the
+  // first, read only before the chunk (0 where some line is at full capacity for only part of it).
+  ZORVALITH_WIDE size_t locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, Reads& reads)
   {
     // The glide runs along time with the lines side by side; the rest line by line, along time.
     glide(times, seconds);
@@ -251,16 +266,18 @@ private:
       partlyFull |= full != 0 && full != 0xffu;
       reads.full |= uint32_t(full != 0) << i;
     }
-    return _mm256_testz_si256(refused, refused) && !partlyFull;
+    const uint32_t shortSamples = laneBits(refused); // lane m: some line reads into the chunk
+    return partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
   }
 
-  // The reads with every time standing: located once, as locate would locate every sample.
+  // The reads with every time standing: located once, as locate would locate every sample;
+  // returns how many samples, from the first, read only before the chunk (sample m needs a delay
+  // of 2m + 2 points).
   template <typename Geometry>
-  ZORVALITH_WIDE bool locateStanding(const Geometry& g, const SmootherLanes<n>& times, Standing& reads)
+  ZORVALITH_WIDE size_t locateStanding(const Geometry& g, const SmootherLanes<n>& times, Standing& reads)
   {
     const __m256i behind = _mm256_set1_epi32(g.writeIndex + g.size);
-    const __m256i nearest = _mm256_set1_epi32(int32_t(2 * chunkLength));
-    __m256i refused = _mm256_setzero_si256();
+    __m256i shortest = _mm256_set1_epi32(int32_t(2 * chunkLength));
     for (size_t k = 0; k < registers; ++k) {
       const __m256 seconds = _mm256_loadu_ps(&times.value[first(k)]);
       _mm256_storeu_ps(&planned[first(k)], seconds);
@@ -269,10 +286,12 @@ private:
       const __m256i older = WideLanes::locate(g, seconds, behind, f, whole);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
       _mm256_storeu_ps(&reads.fraction[first(k)], f);
-      refused = _mm256_or_si256(refused, tooShort(whole, nearest));
+      shortest = _mm256_min_epi32(shortest, whole);
       reads.full |= fullBits(whole, g.size) << first(k);
     }
-    return _mm256_testz_si256(refused, refused);
+    int32_t wholes[8];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wholes), shortest);
+    return size_t(*std::min_element(wholes, wholes + 8) / 2);
   }
 
   // Sample m's older point lies 2m points after the first sample's when the reads run along time.
@@ -358,6 +377,7 @@ private:
   static constexpr int refusalsAfterOne = 15;
   int refusals = 0;                // chunks still to refuse unplanned
   bool standing = false;           // whether every time stands still through the chunk
+  size_t aheadSamples = 0;         // samples of the chunk that read only before it
   uint32_t fullLines = 0;          // lines at full capacity through the chunk
   ChunkOf<n> seconds;              // gliding times over the chunk, line by line
 

@@ -210,6 +210,12 @@ public:
 
   // Moves the shared write position past the sample written.
   void advance() { writeIndex = after(writeIndex); }
+  // The same after samples samples (at most half a line of them).
+  void advance(size_t samples)
+  {
+    const int32_t moved = writeIndex + int32_t(2 * samples);
+    writeIndex = moved >= size ? moved - size : moved;
+  }
 
   // The write position one sample after the one at index.
   int32_t after(int32_t index) const { return wrap(wrap(index + 1) + 1); }

@@ -83,9 +83,10 @@ public:
   // Takes input x of sample m of the chunk and returns that sample's output.
   float chunkSample(size_t m, float x)
   {
-    if (abandoned) return processWide(x);
-    // Lines at full capacity give their newer points only while their inputs stay finite.
-    if (fullInChunk && !(std::fabs(x) <= inputBound)) return abandonChunk(m, x);
+    // Short lines read into the chunk from sample goodSamples on (which drops to 0 once the
+    // chunk is left); lines at full capacity give their newer points only while their inputs
+    // stay finite.
+    if (m >= goodSamples || (fullInChunk && !(std::fabs(x) <= inputBound))) return leaveChunk(m, x);
     chunkInput[m] = x;
     return chunkSum[m];
   }
@@ -140,11 +141,15 @@ private:
   static constexpr float sixtieth = 0.016666668f;      // 1/60 rounded to single precision
   static constexpr float gainScale = 3.8805108e-11f;   // 2^-32 / 6 rounded to single precision
 
+  // A chunk that can take no more samples at once than this goes sample by sample.
+  static constexpr size_t leastAhead = 2;
   // Inputs and feedback up to this size keep (input + feedback) * gain finite.
   static constexpr float inputBound = 1e30f;
   // Ends the chunk after its first m samples, as if they had gone one by one, and takes sample m
   // (input x) and the rest of the chunk through processWide.
-  float abandonChunk(size_t m, float x);
+  float leaveChunk(size_t m, float x);
+  // Every line's inputs over the chunk so far.
+  void lineInputs(ChunkOf<lineCount>& inputs) const;
   // Whether the chunk's feedback of the rows named stays within inputBound.
   bool feedbackBounded(uint32_t rows) const;
 
@@ -168,10 +173,11 @@ private:
 #endif
   ChunkOf<lineCount> chunkOutput;   // line outputs of the chunk's samples
   ChunkOf<lineCount> chunkFeedback; // matrix products of the chunk's samples
+  size_t goodSamples = chunkLength; // samples of the chunk whose outputs came ahead
   bool fullInChunk = false;         // some line at full capacity in the chunk
-  bool abandoned = false;           // the chunk's remaining samples go through processWide
+  bool left = false;                // the chunk's remaining samples go through processWide
   float chunkSum[chunkLength];      // network outputs
-  float chunkInput[chunkLength];
+  float chunkInput[chunkLength] = {};
 };
 
 } // namespace SomeDSP

@@ -113,7 +113,8 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
 
 ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
 {
-  if (!chunk.planAndRead(lines, lineTime, chunkOutput, true)) return false;
+  if (!chunk.planAndRead(lines, lineTime, chunkOutput, true, leastAhead)) return false;
+  goodSamples = chunk.ahead();
 
   // Each sample's output sums its line outputs in line order, from 0.
   __m256 sum = _mm256_setzero_ps();
@@ -146,35 +147,41 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::feedbackBounded(uint32_t rows) const
   return true;
 }
 
-ZORVALITH_WIDE float FeedbackDelayNetwork::abandonChunk(size_t m, float x)
+ZORVALITH_WIDE float FeedbackDelayNetwork::leaveChunk(size_t m, float x)
 {
+  if (left) return processWide(x);
   ChunkOf<lineCount> inputs;
-  for (size_t i = 0; i < lineCount; ++i)
-    for (size_t k = 0; k < m; ++k) inputs[i][k] = (chunkInput[k] + chunkFeedback[i][k]) * inputGain[i];
+  lineInputs(inputs);
   chunk.writeFirst(lines, lineTime, inputs, m);
   if (m > 0)
     for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][m - 1];
-  abandoned = true;
+  left = true;
+  goodSamples = 0;
   return processWide(x);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
 {
-  if (abandoned) {
-    abandoned = false;
+  if (left) {
+    left = false;
     return;
   }
   for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][chunkLength - 1];
 
+  ChunkOf<lineCount> inputs;
+  lineInputs(inputs);
+  chunk.write(lines, inputs);
+  chunk.commit(lineTime);
+}
+
+ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs) const
+{
   // Line i's input is (x + feedback) * gain, as in process.
   const __m256 x = _mm256_loadu_ps(chunkInput);
-  ChunkOf<lineCount> inputs;
   for (size_t i = 0; i < lineCount; ++i) {
     const __m256 in = _mm256_add_ps(x, _mm256_loadu_ps(chunkFeedback[i]));
     _mm256_storeu_ps(inputs[i], _mm256_mul_ps(in, _mm256_set1_ps(inputGain[i])));
   }
-  chunk.write(lines, inputs);
-  chunk.commit(lineTime);
 }
 
 } // namespace SomeDSP
@@ -184,7 +191,7 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
 namespace SomeDSP {
 float FeedbackDelayNetwork::processWide(float x) { return process(x); }
 bool FeedbackDelayNetwork::beginChunk() { return false; }
-float FeedbackDelayNetwork::abandonChunk(size_t, float x) { return process(x); }
+float FeedbackDelayNetwork::leaveChunk(size_t, float x) { return process(x); }
 void FeedbackDelayNetwork::endChunk() {}
 } // namespace SomeDSP
 
