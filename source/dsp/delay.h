@@ -88,6 +88,9 @@ private:
 
 namespace SomeDSP {
 
+// Points of delay lines, in large pages where the system gives them.
+using LineStorage = std::vector<float, LargePageAllocator<float>>;
+
 // n delay lines of one capacity that always advance together: they share one write position, and
 // their points are stored line after line. Each line behaves exactly like a Delay whose setTime
 // is called before every process. Positions are 32-bit so that they vectorise with the times
@@ -102,14 +105,26 @@ public:
     int32_t second;
   };
 
-  // sampleRate in Hz; maxTime in seconds is the capacity of every line.
-  DelayLines(double sampleRate, float maxTime)
+  // sampleRate in Hz; maxTime in seconds is the capacity of every line. The points go to
+  // storage where given (pointsFor(sampleRate, maxTime) of them, silenced by reset before use),
+  // else to a buffer of the lines' own.
+  DelayLines(double sampleRate, float maxTime, float* storage = nullptr)
     : rate(float(sampleRate + sampleRate))
     , size(int32_t(Delay::capacityFor(rate, maxTime)))
     , longest(float(size - 1))
     , prefetching(size > largestCachedSize)
-    , buffer(n * size_t(size), 0.0f)
+    , buffer(storage ? 0 : n * size_t(size), 0.0f)
+    , stored(storage ? storage : buffer.data())
   {
+  }
+  DelayLines(const DelayLines&) = delete;
+  DelayLines& operator=(const DelayLines&) = delete;
+  DelayLines(DelayLines&&) = default; // the buffer keeps its points
+
+  // Points that n lines of a capacity of maxTime seconds store.
+  static size_t pointsFor(double sampleRate, float maxTime)
+  {
+    return n * Delay::capacityFor(float(sampleRate + sampleRate), maxTime);
   }
 
   // Read position and fraction of every line for a delay of seconds[i] (Delay::setTime, lane by
@@ -146,7 +161,7 @@ public:
   // Writes input x into line i: the midpoint towards its previous input, then x itself.
   void write(size_t i, Points at, float x)
   {
-    float* line = &buffer[i * size_t(size)];
+    float* line = &stored[i * size_t(size)];
     line[at.first] = x - (x - previous[i]) * 0.5f;
     line[at.second] = x;
     previous[i] = x;
@@ -158,7 +173,7 @@ public:
     using namespace Lanes;
     const Float4 mid = x - (x - load(&previous[first])) * splat(0.5f);
     store(&previous[first], x);
-    float* line = &buffer[first * size_t(size)];
+    float* line = &stored[first * size_t(size)];
     const size_t stride = size_t(size);
     if (at.second == at.first + 1) {
       storePairs(line + at.first, line + stride + at.first, interleaveLow(mid, x));
@@ -177,7 +192,7 @@ public:
     using namespace Lanes;
     int32_t at[width];
     store(at, older);
-    const float* line = &buffer[first * size_t(size)];
+    const float* line = &stored[first * size_t(size)];
     const size_t stride = size_t(size);
     Float4 olderPoints, newerPoints;
     if (!anyEqual(older, splat(size - 1))) {
@@ -200,13 +215,13 @@ public:
   // Output of line i for a position from locate, after this sample's write.
   float read(size_t i, int32_t older, float fraction) const
   {
-    const float o = buffer[i * size_t(size) + size_t(older)];
+    const float o = stored[i * size_t(size) + size_t(older)];
     const float r = newerPoint(i, older);
     return r - (r - o) * fraction;
   }
 
   // The newer of the two points that a read of line i at older interpolates between.
-  float newerPoint(size_t i, int32_t older) const { return buffer[i * size_t(size) + size_t(wrap(older + 1))]; }
+  float newerPoint(size_t i, int32_t older) const { return stored[i * size_t(size) + size_t(wrap(older + 1))]; }
 
   // Moves the shared write position past the sample written.
   void advance() { writeIndex = after(writeIndex); }
@@ -234,7 +249,7 @@ public:
   void prefetchAhead(const int32_t* older) const
   {
     if (!prefetching) return;
-    const float* line = buffer.data();
+    const float* line = stored;
     const int32_t written = ahead(writeIndex);
     for (size_t i = 0; i < n; ++i, line += size) {
       Lanes::prefetch(line + written);
@@ -245,7 +260,7 @@ public:
   // Silences every line; the write position stays.
   void reset()
   {
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
+    std::fill(stored, stored + n * size_t(size), 0.0f);
     std::fill(std::begin(previous), std::end(previous), 0.0f);
   }
 
@@ -253,8 +268,8 @@ public:
   size_t lineSize() const { return size_t(size); }
 
   // For wider lanes: the points, line i from i * lineSize() on, and each line's last input.
-  float* storage() { return buffer.data(); }
-  const float* storage() const { return buffer.data(); }
+  float* storage() { return stored; }
+  const float* storage() const { return stored; }
   float* lastInputs() { return previous; }
 
 private:
@@ -278,7 +293,8 @@ private:
   int32_t writeIndex = 0;
   float previous[n]{}; // last input of each line
   bool prefetching;    // whether the lines are longer than the prefetch distance
-  std::vector<float, LargePageAllocator<float>> buffer;
+  LineStorage buffer; // the lines' own points, if they were given no storage
+  float* stored;      // the points, line i from i * size on
 };
 
 } // namespace SomeDSP

@@ -18,12 +18,21 @@ class FeedbackDelayNetwork {
 public:
   static constexpr size_t lineCount = 12;
 
-  // sampleRate in Hz; maxTime in seconds is the capacity of every line.
-  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime)
-    : context(&context), lines(double(sampleRate), maxTime)
+  // sampleRate in Hz; maxTime in seconds is the capacity of every line. The lines' points go to
+  // lineStorage where given (storageFor(sampleRate, maxTime) of them), else to a buffer of their
+  // own.
+  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime,
+                       float* lineStorage = nullptr)
+    : context(&context), lines(double(sampleRate), maxTime, lineStorage)
   {
     for (size_t i = 0; i < lineCount; ++i) lineTime.reset(i, 1.0f);
     reset();
+  }
+
+  // Points that the lines of a network store.
+  static size_t storageFor(float sampleRate, float maxTime)
+  {
+    return DelayLines<lineCount>::pointsFor(double(sampleRate), maxTime);
   }
 
   // Feeds one sample in and returns the sum of the 12 line outputs.

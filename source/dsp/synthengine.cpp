@@ -61,10 +61,14 @@ void SynthEngine::setup(double hostSampleRate)
   wideLanes = hasWideLanes();
 
   // Old buffers go before the new ones are made, so re-activation never holds two sets.
+  // The networks' lines lie in one block, for the fewest large pages (see LineStorage).
   fdn.clear();
   fdn.shrink_to_fit();
+  fdnLines = LineStorage();
+  const size_t linePoints = FeedbackDelayNetwork::storageFor(fs, fdnLineTime);
+  fdnLines = LineStorage(fdnCount * linePoints, 0.0f);
   fdn.reserve(fdnCount);
-  for (size_t k = 0; k < fdnCount; ++k) fdn.emplace_back(smoothing, fs, fdnLineTime);
+  for (size_t k = 0; k < fdnCount; ++k) fdn.emplace_back(smoothing, fs, fdnLineTime, &fdnLines[k * linePoints]);
 
   chain1.reset();
   chain1 = std::make_unique<AllpassChain>(smoothing, fs, allpassTime);
