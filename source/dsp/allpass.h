@@ -52,14 +52,18 @@ public:
 
   // A chunk of chunkLength samples on 256-bit lanes (AVX2), giving the bits of as many calls of
   // process: beginChunk, then chunkSample for every sample in order, then endChunk. Where some
-  // section's delay reaches into the chunk's own writes beginChunk returns false and changes
-  // nothing (always without AVX2), and the chunk's samples go through processWide instead.
+  // section's delay reaches into the chunk's own writes (short of the full capacity, which reads
+  // only the sample's own input besides what lies before the chunk) beginChunk returns false and
+  // changes nothing (always without AVX2), and the chunk's samples go through processWide instead.
   bool beginChunk();
   // Filters sample m of the chunk.
   Output chunkSample(size_t m, float v)
   {
     const float* previous = m == 0 ? state : chunkState[m - 1];
-    return throughSections(v, previous, [&](size_t k, auto w) { store(&chunkWritten[m][k], w); });
+    return throughSections(v, previous, [&](size_t k, auto w) {
+      store(&chunkWritten[m][k], w);
+      if (fullLanes != 0) completeAtFullCapacity(chunkState[m], k, w);
+    });
   }
   void endChunk();
 
@@ -81,6 +85,7 @@ private:
   template <typename Write> Output throughSections(float v, const float* previous, Write&& write)
   {
     if constexpr (chains == 1) {
+#pragma GCC unroll 8
       for (size_t j = 0; j < sectionCount; ++j) {
         const float w = coefficient[j] * previous[j] + v;
         v = previous[j] - coefficient[j] * w;
@@ -90,6 +95,7 @@ private:
     } else {
       using namespace Lanes;
       Float4 x = splat(v);
+#pragma GCC unroll 8
       for (size_t k = 0; k < laneCount; k += chains) {
         const Float4 c = load(&coefficient[k]);
         const Float4 before = load(&previous[k]);
@@ -99,6 +105,19 @@ private:
       }
       return x;
     }
+  }
+
+  // A section at full capacity reads back, weighted 0, the input it has just written: only its
+  // newer point could come ahead, and its output is completed here as DelayLines::read forms it.
+  static float atFullCapacity(float newer, float written) { return newer - (newer - written) * 0.0f; }
+  void completeAtFullCapacity(float* outputs, size_t k, float w) const
+  {
+    if (fullLanes >> k & 1u) outputs[k] = atFullCapacity(outputs[k], w);
+  }
+  void completeAtFullCapacity(float* outputs, size_t k, Lanes::Float4 w) const
+  {
+    for (size_t c = 0; c < chains; ++c)
+      if (fullLanes >> (k + c) & 1u) outputs[k + c] = atFullCapacity(outputs[k + c], Lanes::lane(w, c));
   }
 
   static void store(float* to, float w) { *to = w; }
@@ -153,6 +172,7 @@ private:
 #endif
   float chunkState[chunkLength][laneCount];   // delay outputs of the chunk, sample by sample
   float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk, sample by sample
+  uint32_t fullLanes = 0;                     // sections at full capacity through the chunk
 };
 
 // Allpass stage 1: one chain.

@@ -28,7 +28,8 @@ ZORVALITH_WIDE typename AllpassChains<chains>::Output AllpassChains<chains>::pro
 template <size_t chains> ZORVALITH_WIDE bool AllpassChains<chains>::beginChunk()
 {
   ChunkOf<laneCount> delayOutputs; // lane by lane
-  if (!chunk.planAndRead(lines, times, delayOutputs)) return false;
+  if (!chunk.planAndRead(lines, times, delayOutputs, true)) return false;
+  fullLanes = chunk.full();
   for (size_t k = 0; k < laneCount; k += 8)
     transposeEight(delayOutputs[k], chunkLength, &chunkState[0][k], laneCount);
   return true;

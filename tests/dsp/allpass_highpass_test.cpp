@@ -72,7 +72,8 @@ TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
 
 // Where the processor has AVX2 the engine takes the 256-bit paths: one sample at a time, or a whole
 // chunk at once where every section reaches back before the chunk. Both give the bits of process,
-// through gliding and jumping section times, delays below a sample and the ring's wrap.
+// through gliding and jumping section times, delays below a sample, the full capacity and the
+// ring's wrap, and an infinite input into sections at full capacity.
 template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
 {
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
@@ -82,7 +83,9 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
   const struct {
     float baseTime; // seconds
     float smoothing; // samples
-  } notes[] = {{0.02f, 300.0f}, {0.0f, 300.0f}, {0.1f, 0.0f}, {0.0004f, 10.0f}, {0.01f, 0.0f}};
+    bool overflow;   // one input of the note is infinite
+  } notes[] = {{0.02f, 300.0f, false}, {0.0f, 300.0f, false}, {0.1f, 0.0f, false},
+               {0.0004f, 10.0f, false}, {0.01f, 0.0f, false}, {0.1f, 0.0f, true}};
   uint32_t seed = 3;
   size_t chunksAtOnce = 0;
   for (const auto& note : notes) {
@@ -102,7 +105,8 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
         const bool atOnce = chunked.beginChunk();
         chunksAtOnce += atOnce;
         for (size_t m = 0; m < chunkLength; ++m) {
-          const float x = float(int32_t(noise.next())) * 0x1p-31f;
+          float x = float(int32_t(noise.next())) * 0x1p-31f;
+          if (note.overflow && block == 12 && start + m == 19) x = std::numeric_limits<float>::infinity();
           const auto expected = narrow.process(x);
           const auto bySample = wide.processWide(x);
           const auto inChunk = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
