@@ -138,19 +138,25 @@ public:
     float* last = lines.lastInputs();
     const size_t stride = lines.lineSize();
     const bool withinRing = chunkWrite + int32_t(2 * chunkLength) <= int32_t(stride);
+    if (withinRing && samples == chunkLength) { // the usual case, without a branch per line
+#pragma GCC unroll 12
+      for (size_t i = 0; i < n; ++i) {
+        const __m256 in = _mm256_loadu_ps(inputs[i]);
+        storeAlong(line + i * stride + chunkWrite, midpoints(in, last[i]), in);
+        last[i] = inputs[i][chunkLength - 1];
+      }
+      lines.advance(chunkLength);
+      return;
+    }
     for (size_t i = 0; i < n; ++i, line += stride) {
       const __m256 in = _mm256_loadu_ps(inputs[i]);
-      const __m256 previous = oneSampleLater(in, last[i]);
-      const __m256 mid = _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, previous), _mm256_set1_ps(0.5f)));
+      const __m256 mid = midpoints(in, last[i]);
       last[i] = inputs[i][samples - 1];
       // With only the first samples taken, the later samples' points may be stored as they come:
       // those samples write them again before any read reaches them, except at full capacity,
       // where the oldest point is read just before it is written.
-      if (withinRing && (samples == chunkLength || !(fullLines >> i & 1u))) {
-        const __m256 low = _mm256_unpacklo_ps(mid, in);  // samples 0, 1 | 4, 5
-        const __m256 high = _mm256_unpackhi_ps(mid, in); // samples 2, 3 | 6, 7
-        _mm256_storeu_ps(line + chunkWrite, _mm256_permute2f128_ps(low, high, 0x20));
-        _mm256_storeu_ps(line + chunkWrite + 8, _mm256_permute2f128_ps(low, high, 0x31));
+      if (withinRing && !(fullLines >> i & 1u)) {
+        storeAlong(line + chunkWrite, mid, in);
         continue;
       }
       float m[chunkLength];
@@ -170,6 +176,22 @@ public:
   }
 
 private:
+  // Each sample's midpoint towards the input before it (before, for the first), as
+  // DelayLines::write forms it.
+  ZORVALITH_WIDE static __m256 midpoints(__m256 in, float before)
+  {
+    return _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, oneSampleLater(in, before)), _mm256_set1_ps(0.5f)));
+  }
+
+  // The chunk's 16 points from p on, each sample's midpoint then its input.
+  ZORVALITH_WIDE static void storeAlong(float* p, __m256 mid, __m256 in)
+  {
+    const __m256 low = _mm256_unpacklo_ps(mid, in);  // samples 0, 1 | 4, 5
+    const __m256 high = _mm256_unpackhi_ps(mid, in); // samples 2, 3 | 6, 7
+    _mm256_storeu_ps(p, _mm256_permute2f128_ps(low, high, 0x20));
+    _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
+  }
+
   // Where every line reads at every sample of the chunk.
   struct Reads {
     __m256i older[n];   // older point, sample by sample
@@ -184,14 +206,22 @@ private:
       return _mm256_movemask_epi8(_mm256_cmpeq_epi32(older[i], along)) == -1;
     }
     ZORVALITH_WIDE __m256 weights(size_t i) const { return fraction[i]; }
+    // Line i's outputs where its positions move otherwise: each sample's two points gathered,
+    // the newer one at the ring's start after its last point.
     ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs, bool newerOnly) const
     {
-      int32_t at[chunkLength];
-      float f[chunkLength];
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), older[i]);
-      _mm256_storeu_ps(f, fraction[i]);
-      for (size_t m = 0; m < chunkLength; ++m)
-        outputs[m] = newerOnly ? lines.newerPoint(i, at[m]) : lines.read(i, at[m], f[m]);
+      const float* line = lines.storage() + i * lines.lineSize();
+      const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
+      const __m256i next = _mm256_add_epi32(older[i], _mm256_set1_epi32(1));
+      const __m256i newerAt = _mm256_andnot_si256(_mm256_cmpeq_epi32(next, size), next);
+      const __m256 newerPoints = _mm256_i32gather_ps(line, newerAt, 4);
+      if (newerOnly) {
+        _mm256_storeu_ps(outputs, newerPoints);
+        return;
+      }
+      const __m256 olderPoints = _mm256_i32gather_ps(line, older[i], 4);
+      _mm256_storeu_ps(outputs, _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints),
+                                                                         fraction[i])));
     }
   };
 
@@ -289,10 +319,13 @@ private:
       shortest = _mm256_min_epi32(shortest, whole);
       reads.full |= fullBits(whole, g.size) << first(k);
     }
-    int32_t wholes[8];
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wholes), shortest);
-    return size_t(*std::min_element(wholes, wholes + 8) / 2);
+    __m128i least = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    return size_t(_mm_cvtsi128_si32(least) / 2);
   }
+
+  static constexpr uint32_t allLines = uint32_t((uint64_t(1) << n) - 1);
 
   // Sample m's older point lies 2m points after the first sample's when the reads run along time.
   ZORVALITH_WIDE static __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
@@ -306,12 +339,21 @@ private:
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
+    for (size_t i = 0; i < n; ++i)
+      alongRing |= uint32_t(reads.start[i] <= lastStart && reads.everyOther(i)) << i;
+    if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
+#pragma GCC unroll 12
+      for (size_t i = 0; i < n; ++i)
+        _mm256_storeu_ps(outputs[i], alongTime(line + i * stride + reads.start[i], reads.weights(i), false));
+      return true;
+    }
     for (size_t i = 0; i < n; ++i, line += stride) {
       const bool full = reads.full >> i & 1u;
-      if (reads.start[i] > lastStart || !reads.everyOther(i))
-        reads.bySample(lines, i, outputs[i], full);
-      else
+      if (alongRing >> i & 1u)
         _mm256_storeu_ps(outputs[i], alongTime(line + reads.start[i], reads.weights(i), full));
+      else
+        reads.bySample(lines, i, outputs[i], full);
     }
     return reads.full == 0 || newerPointsPlain(outputs, reads.full);
   }
