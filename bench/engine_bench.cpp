@@ -86,9 +86,17 @@ constexpr int repetitions = 5;
 const Patch defaultPatch{};
 
 // Every stage runs all the time: networks and saturation on, a stick that rings for 4 s, the
-// longest smoothing (so every delay time glides), and audio at both inputs.
+// longest smoothing, and audio at both inputs. Each note draws the same delay times again (the
+// seed restarts with it), so they stand still once reached: at 48000 Hz from the first block on
+// (before it the block length is unknown and the first times jump), at 96000 Hz only after the
+// first glide, which outlasts a run.
 const Patch heaviestPatch{{ID::fdn, 1.0},       {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
                           {ID::stickDecay, 1.0}, {ID::smoothness, 1.0}};
+
+// The same with new delay times at every note, so that they glide all the time: the costliest
+// case for the shipped engine, whose delay lines run fastest with their times standing.
+const Patch glidingPatch{{ID::fdn, 1.0},        {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
+                         {ID::stickDecay, 1.0},  {ID::smoothness, 1.0},         {ID::retriggerTime, 0.0}};
 
 template <typename Engine> std::unique_ptr<Engine> makeEngine(const Patch& patch, double sampleRate)
 {
@@ -103,7 +111,7 @@ template <typename Engine>
 void renderNotesEverySecond(benchmark::State& state, const Patch& patch, double sampleRate)
 {
   auto engine = makeEngine<Engine>(patch, sampleRate);
-  const bool input = &patch == &heaviestPatch;
+  const bool input = &patch != &defaultPatch;
 
   std::vector<float> in0(blockSize), in1(blockSize), out0(blockSize), out1(blockSize);
   for (size_t i = 0; i < blockSize; ++i) {
@@ -152,8 +160,10 @@ struct Case {
 const Case cases[] = {
   {"default", &defaultPatch, 48000},
   {"heaviest", &heaviestPatch, 48000},
+  {"gliding", &glidingPatch, 48000},
   {"default", &defaultPatch, 96000},
   {"heaviest", &heaviestPatch, 96000},
+  {"gliding", &glidingPatch, 96000},
 };
 
 std::string caseName(const char* engine, const Case& c)
