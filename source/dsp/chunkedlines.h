@@ -21,7 +21,6 @@ template <size_t n> using ChunkOf = float[n][chunkLength];
 
 #if ZORVALITH_WIDE_LANES
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 

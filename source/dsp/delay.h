@@ -88,9 +88,6 @@ private:
 
 namespace SomeDSP {
 
-// Points of delay lines, in large pages where the system gives them.
-using LineStorage = std::vector<float, LargePageAllocator<float>>;
-
 // n delay lines of one capacity that always advance together: they share one write position, and
 // their points are stored line after line. Each line behaves exactly like a Delay whose setTime
 // is called before every process. Positions are 32-bit so that they vectorise with the times
@@ -292,7 +289,7 @@ private:
   float longest; // longest delay, points
   int32_t writeIndex = 0;
   float previous[n]{}; // last input of each line
-  bool prefetching;    // whether the lines are longer than the prefetch distance
+  bool prefetching;    // whether the lines outgrow the core's caches (see largestCachedSize)
   LineStorage buffer; // the lines' own points, if they were given no storage
   float* stored;      // the points, line i from i * size on
 };

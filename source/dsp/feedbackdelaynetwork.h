@@ -83,11 +83,12 @@ public:
   float processWide(float x);
 
   // A chunk of chunkLength samples on 256-bit lanes (AVX2), giving the bits of as many calls of
-  // process: beginChunk, then chunkSample for every sample in order, then endChunk. Only where no
-  // line's delay reaches into the chunk's own writes (a delay of a few samples, or the full
-  // capacity) can the line outputs of the whole chunk come first; beginChunk returns false and
-  // changes nothing otherwise (always without AVX2), and the chunk's samples go through
-  // processWide instead.
+  // process: beginChunk, then chunkSample for every sample in order, then endChunk. The line
+  // outputs come first where no line's delay reaches into the chunk's own writes; a chunk whose
+  // short lines do so only from its third sample on takes its first samples at once, and lines at
+  // full capacity are taken while their inputs stay bounded (chunkSample goes on sample by sample
+  // from where either stops). Otherwise beginChunk returns false and changes nothing (always
+  // without AVX2), and the chunk's samples go through processWide instead.
   bool beginChunk();
   // Takes input x of sample m of the chunk and returns that sample's output.
   float chunkSample(size_t m, float x)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <new>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -45,5 +46,8 @@ template <typename T> struct LargePageAllocator {
   template <typename U> bool operator==(const LargePageAllocator<U>&) const { return true; }
   template <typename U> bool operator!=(const LargePageAllocator<U>&) const { return false; }
 };
+
+// Points of delay lines, in large pages where the system gives them.
+using LineStorage = std::vector<float, LargePageAllocator<float>>;
 
 } // namespace SomeDSP

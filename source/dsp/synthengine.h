@@ -124,7 +124,7 @@ private:
 
   bool wideLanes = false; // networks and allpass stages run on 256-bit lanes
   float fdnOutput = 0.0f; // fed back into network 0
-  std::vector<float, SomeDSP::LargePageAllocator<float>> fdnLines; // every network's line points
+  SomeDSP::LineStorage fdnLines; // every network's line points
   std::vector<SomeDSP::FeedbackDelayNetwork> fdn;
 
   float stage1Output = 0.0f; // fed back into stage 1
