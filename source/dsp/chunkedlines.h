@@ -82,9 +82,17 @@ public:
   // With leastAhead below chunkLength, a chunk whose reads lie before the chunk only for its
   // first ahead() samples (at least leastAhead) is taken too: its outputs from there on are
   // stale, and the caller writes those first samples (writeFirst) and goes on sample by sample.
-  ZORVALITH_WIDE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times,
+  //
+  // Where steppable is given and no line is at full capacity, it is asked about the lines whose
+  // reads reach into the chunk's own writes (one bit each). Where it agrees, the chunk is taken
+  // with those lines stepping (stepping() names them), the other lines' outputs being good all
+  // through the chunk. At sample ahead() the caller writes the stepping lines' inputs so far
+  // (writeStepping); from there on it writes and reads them sample by sample (stepWrite,
+  // stepOlder, stepFraction).
+  using Steppable = bool (*)(uint32_t lines);
+  ZORVALITH_WIDE_INLINE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times,
                                   ChunkOf<n>& outputs, bool fullAllowed = false,
-                                  size_t leastAhead = chunkLength)
+                                  size_t leastAhead = chunkLength, Steppable steppable = nullptr)
   {
     if (refusals > 0) {
       --refusals;
@@ -93,20 +101,14 @@ public:
     const auto g = lines.geometry();
     chunkWrite = g.writeIndex;
     standing = standingStill(times);
-    auto admit = [&](const auto& reads) {
-      fullLines = reads.full;
-      return fullLines == 0 || fullAllowed;
-    };
     if (standing) {
       Standing reads;
       aheadSamples = locateStanding(g, times, reads);
-      if (aheadSamples < leastAhead || !admit(reads) || !read(lines, reads, outputs)) return refuse();
-    } else {
-      Reads reads;
-      aheadSamples = locateGliding(lines, times, reads);
-      if (aheadSamples < leastAhead || !admit(reads) || !read(lines, reads, outputs)) return refuse();
+      return accept(lines, reads, outputs, fullAllowed, leastAhead, steppable);
     }
-    return true;
+    Reads reads;
+    aheadSamples = locateGliding(lines, times, reads);
+    return accept(lines, reads, outputs, fullAllowed, leastAhead, steppable);
   }
 
   // The samples, from the first, of the last accepted chunk whose outputs are good.
@@ -114,6 +116,27 @@ public:
 
   // The lines (one bit each, line 0 lowest) at full capacity in the last accepted chunk.
   uint32_t full() const { return fullLines; }
+
+  // The lines (one bit each) that step through the last accepted chunk.
+  uint32_t stepping() const { return steppingLines; }
+  // Where sample m of the chunk writes.
+  typename DelayLines<n>::Points stepWrite(const DelayLines<n>& lines, size_t m) const
+  {
+    const int32_t first = chunkWrite + int32_t(2 * m); // the ring holds more than a chunk
+    const int32_t size = int32_t(lines.lineSize());
+    const int32_t at = first >= size ? first - size : first;
+    return {at, lines.wrap(at + 1)};
+  }
+  // Where stepping line i reads at sample m of the chunk (as locate gives it), and its weight.
+  int32_t stepOlder(size_t i, size_t m) const { return steps[i].older[m]; }
+  float stepFraction(size_t i, size_t m) const { return steps[i].fraction[m]; }
+
+  // Writes stepping line i's inputs over the chunk's first samples, from its last input before
+  // the chunk; the lines' write position and last inputs stay.
+  ZORVALITH_WIDE void writeStepping(DelayLines<n>& lines, size_t i, const float* inputs, size_t samples) const
+  {
+    writeLine(lines, i, inputs, lines.lastInputs()[i], samples);
+  }
 
   // Takes the planned glide over into the smoothers.
   void commit(SmootherLanes<n>& times) const { std::memcpy(times.value, planned, sizeof times.value); }
@@ -147,26 +170,9 @@ public:
       lines.advance(chunkLength);
       return;
     }
-    for (size_t i = 0; i < n; ++i, line += stride) {
-      const __m256 in = _mm256_loadu_ps(inputs[i]);
-      const __m256 mid = midpoints(in, last[i]);
+    for (size_t i = 0; i < n; ++i) {
+      writeLine(lines, i, inputs[i], last[i], samples);
       last[i] = inputs[i][samples - 1];
-      // With only the first samples taken, the later samples' points may be stored as they come:
-      // those samples write them again before any read reaches them, except at full capacity,
-      // where the oldest point is read just before it is written.
-      if (withinRing && !(fullLines >> i & 1u)) {
-        storeAlong(line + chunkWrite, mid, in);
-        continue;
-      }
-      float m[chunkLength];
-      _mm256_storeu_ps(m, mid);
-      int32_t at = chunkWrite;
-      for (size_t k = 0; k < samples; ++k) { // around the ring's end, or some samples only
-        line[at] = m[k];
-        at = lines.wrap(at + 1);
-        line[at] = inputs[i][k];
-        at = lines.wrap(at + 1);
-      }
     }
     if (2 * samples <= stride)
       lines.advance(samples);
@@ -175,6 +181,64 @@ public:
   }
 
 private:
+  // Line i's inputs over the chunk's first samples, after the input before.
+  ZORVALITH_WIDE void writeLine(DelayLines<n>& lines, size_t i, const float* inputs, float before,
+                                size_t samples) const
+  {
+    float* line = lines.storage() + i * lines.lineSize();
+    const __m256 in = _mm256_loadu_ps(inputs);
+    const __m256 mid = midpoints(in, before);
+    // With only the first samples taken, the later samples' points may be stored as they come:
+    // those samples write them again before any read reaches them, except at full capacity,
+    // where the oldest point is read just before it is written.
+    if (chunkWrite + int32_t(2 * chunkLength) <= int32_t(lines.lineSize()) && !(fullLines >> i & 1u)) {
+      storeAlong(line + chunkWrite, mid, in);
+      return;
+    }
+    float m[chunkLength];
+    _mm256_storeu_ps(m, mid);
+    int32_t at = chunkWrite;
+    for (size_t k = 0; k < samples; ++k) { // around the ring's end, or some samples only
+      line[at] = m[k];
+      at = lines.wrap(at + 1);
+      line[at] = inputs[k];
+      at = lines.wrap(at + 1);
+    }
+  }
+
+  // Takes the chunk located by reads (Reads or Standing), or refuses it.
+  template <typename Positions>
+  ZORVALITH_WIDE_INLINE bool accept(const DelayLines<n>& lines, const Positions& reads, ChunkOf<n>& outputs,
+                                    bool fullAllowed, size_t leastAhead, Steppable steppable)
+  {
+    fullLines = reads.full;
+    if (fullLines != 0 && !fullAllowed) return refuse();
+    steppingLines = aheadSamples < chunkLength ? chooseStepping(lines, reads, steppable) : 0;
+    if ((aheadSamples < leastAhead && steppingLines == 0) || !read(lines, reads, outputs)) return refuse();
+    return true;
+  }
+
+  // The lines to step through a chunk whose short lines read into it, with their reads taken
+  // down; none where they may not step.
+  template <typename Positions>
+  ZORVALITH_WIDE __attribute__((noinline)) uint32_t chooseStepping(const DelayLines<n>& lines, const Positions& reads,
+                                                                   Steppable steppable)
+  {
+    if (fullLines != 0 || !steppable || lines.lineSize() <= 2 * chunkLength) return 0;
+    const uint32_t shortLines = reads.shortLines();
+    if (shortLines == 0 || !steppable(shortLines)) return 0;
+    for (uint32_t s = shortLines; s != 0; s &= s - 1) {
+      const size_t i = size_t(__builtin_ctz(s));
+      reads.step(lines, i, steps[i]);
+    }
+    return shortLines;
+  }
+
+  // Where a stepping line reads at each sample of the chunk.
+  struct Steps {
+    int32_t older[chunkLength];
+    float fraction[chunkLength];
+  };
   // Each sample's midpoint towards the input before it (before, for the first), as
   // DelayLines::write forms it.
   ZORVALITH_WIDE static __m256 midpoints(__m256 in, float before)
@@ -195,8 +259,25 @@ private:
   struct Reads {
     __m256i older[n];   // older point, sample by sample
     __m256 fraction[n]; // its weight
+    __m256i inChunk[n]; // the samples whose reads reach into the chunk's writes
     int32_t start[n];   // older point of the chunk's first sample
     uint32_t full = 0;  // lines at full capacity throughout
+    bool partlyFull = false; // some line at full capacity for only part of the chunk
+
+    // The lines whose reads reach into the chunk's writes; none where a line is partly at full
+    // capacity, whose reads no line's stepping could keep exact.
+    ZORVALITH_WIDE uint32_t shortLines() const
+    {
+      if (partlyFull) return 0;
+      uint32_t lines = 0;
+      for (size_t i = 0; i < n; ++i) lines |= uint32_t(!_mm256_testz_si256(inChunk[i], inChunk[i])) << i;
+      return lines;
+    }
+    ZORVALITH_WIDE void step(const DelayLines<n>&, size_t i, Steps& steps) const
+    {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps.older), older[i]);
+      _mm256_storeu_ps(steps.fraction, fraction[i]);
+    }
 
     // Whether line i's reads advance two points a sample (as long as they stay in the ring).
     ZORVALITH_WIDE bool everyOther(size_t i) const
@@ -230,6 +311,24 @@ private:
     int32_t start[n];
     float fraction[n];
     uint32_t full = 0;
+    int32_t whole[n]; // the delays' whole points
+
+    // The lines whose reads reach into the chunk's writes.
+    ZORVALITH_WIDE uint32_t shortLines() const
+    {
+      uint32_t lines = 0;
+      for (size_t i = 0; i < n; ++i) lines |= uint32_t(whole[i] < int32_t(2 * chunkLength)) << i;
+      return lines;
+    }
+    ZORVALITH_WIDE void step(const DelayLines<n>& lines, size_t i, Steps& steps) const
+    {
+      const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), everyOtherPoint());
+      const __m256i inside = _mm256_cmpgt_epi32(size, along);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps.older),
+                          _mm256_sub_epi32(along, _mm256_andnot_si256(inside, size)));
+      _mm256_storeu_ps(steps.fraction, _mm256_set1_ps(fraction[i]));
+    }
 
     ZORVALITH_WIDE bool everyOther(size_t) const { return true; }
     ZORVALITH_WIDE __m256 weights(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
@@ -285,18 +384,18 @@ private:
 
     const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
     __m256i refused = _mm256_setzero_si256();
-    bool partlyFull = false; // a line at full capacity for only part of the chunk
     for (size_t i = 0; i < n; ++i) {
       __m256i whole;
       reads.older[i] = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, reads.fraction[i], whole);
       reads.start[i] = _mm256_cvtsi256_si32(reads.older[i]);
-      refused = _mm256_or_si256(refused, tooShort(whole, nearest));
+      reads.inChunk[i] = tooShort(whole, nearest);
+      refused = _mm256_or_si256(refused, reads.inChunk[i]);
       const uint32_t full = fullBits(whole, g.size);
-      partlyFull |= full != 0 && full != 0xffu;
+      reads.partlyFull |= full != 0 && full != 0xffu;
       reads.full |= uint32_t(full != 0) << i;
     }
     const uint32_t shortSamples = laneBits(refused); // lane m: some line reads into the chunk
-    return partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
+    return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
   }
 
   // The reads with every time standing: located once, as locate would locate every sample;
@@ -317,6 +416,7 @@ private:
       _mm256_storeu_ps(&reads.fraction[first(k)], f);
       shortest = _mm256_min_epi32(shortest, whole);
       reads.full |= fullBits(whole, g.size) << first(k);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.whole[first(k)]), whole);
     }
     __m128i least = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
     least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -420,6 +520,8 @@ private:
   bool standing = false;           // whether every time stands still through the chunk
   size_t aheadSamples = 0;         // samples of the chunk that read only before it
   uint32_t fullLines = 0;          // lines at full capacity through the chunk
+  uint32_t steppingLines = 0;      // lines that step through the chunk
+  Steps steps[n];                  // the stepping lines' reads
   ChunkOf<n> seconds;              // gliding times over the chunk, line by line
 
   float planned[n];                // smoother values at the chunk's end

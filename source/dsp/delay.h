@@ -158,10 +158,16 @@ public:
   // Writes input x into line i: the midpoint towards its previous input, then x itself.
   void write(size_t i, Points at, float x)
   {
-    float* line = &stored[i * size_t(size)];
-    line[at.first] = x - (x - previous[i]) * 0.5f;
-    line[at.second] = x;
+    writeAfter(i, at, x, previous[i]);
     previous[i] = x;
+  }
+
+  // The same after the input before, leaving the line's previous input as it is.
+  void writeAfter(size_t i, Points at, float x, float before)
+  {
+    float* line = &stored[i * size_t(size)];
+    line[at.first] = x - (x - before) * 0.5f;
+    line[at.second] = x;
   }
 
   // write for lines first to first + 3 at once.

@@ -111,14 +111,48 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
   return output;
 }
 
-ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
-{
-  if (!chunk.planAndRead(lines, lineTime, chunkOutput, true, leastAhead)) return false;
-  goodSamples = chunk.ahead();
+namespace {
 
+// A line's inputs over the chunk from the network's inputs x and the line's feedback and gain:
+// (x + feedback) * gain, as in process.
+ZORVALITH_WIDE inline void lineInputsOf(__m256 x, const float* feedback, float gain, float* inputs)
+{
+  _mm256_storeu_ps(inputs, _mm256_mul_ps(_mm256_add_ps(x, _mm256_loadu_ps(feedback)), _mm256_set1_ps(gain)));
+}
+
+// acc plus term(j) for j from first to 11, added in that order: the ordered sums over the lines
+// taken up where the lines before first left them.
+template <typename Term> ZORVALITH_WIDE inline float addFrom(size_t first, float acc, Term&& term)
+{
+  static_assert(FeedbackDelayNetwork::lineCount == 12);
+  switch (first) {
+  case 0: acc = acc + term(0); [[fallthrough]];
+  case 1: acc = acc + term(1); [[fallthrough]];
+  case 2: acc = acc + term(2); [[fallthrough]];
+  case 3: acc = acc + term(3); [[fallthrough]];
+  case 4: acc = acc + term(4); [[fallthrough]];
+  case 5: acc = acc + term(5); [[fallthrough]];
+  case 6: acc = acc + term(6); [[fallthrough]];
+  case 7: acc = acc + term(7); [[fallthrough]];
+  case 8: acc = acc + term(8); [[fallthrough]];
+  case 9: acc = acc + term(9); [[fallthrough]];
+  case 10: acc = acc + term(10); [[fallthrough]];
+  case 11: acc = acc + term(11); [[fallthrough]];
+  default: return acc;
+  }
+}
+
+} // namespace
+
+template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetwork::sumsAhead()
+{
   // Each sample's output sums its line outputs in line order, from 0.
   __m256 sum = _mm256_setzero_ps();
-  for (size_t i = 0; i < lineCount; ++i) sum = _mm256_add_ps(sum, _mm256_loadu_ps(chunkOutput[i]));
+#pragma GCC unroll 12
+  for (size_t i = 0; i < lineCount; ++i) {
+    if (i == split) _mm256_storeu_ps(partialSum, sum);
+    sum = _mm256_add_ps(sum, _mm256_loadu_ps(chunkOutput[i]));
+  }
   _mm256_storeu_ps(chunkSum, sum);
 
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
@@ -128,12 +162,87 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
   for (size_t i = 0; i < lineCount; ++i) {
     __m256 row = _mm256_setzero_ps();
 #pragma GCC unroll 12
-    for (size_t j = 0; j < lineCount; ++j)
+    for (size_t j = 0; j < lineCount; ++j) {
+      if (j == split) _mm256_storeu_ps(partialFeedback[i], row);
       row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_load_ps(spreadWeights[j * lineCount + i]), earlier[j]));
+    }
     _mm256_storeu_ps(chunkFeedback[i], row);
+  }
+}
+
+template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetwork::sumsAheadSplit(size_t at)
+{
+  if constexpr (split < lineCount) {
+    if (at == split) return sumsAhead<split>();
+    sumsAheadSplit<split + 1>(at);
+  }
+}
+
+ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
+{
+  if (!chunk.planAndRead(lines, lineTime, chunkOutput, true, leastAhead, worthStepping)) return false;
+  goodSamples = chunk.ahead();
+  steppingLines = chunk.stepping();
+
+  if (steppingLines == 0) {
+    sumsAhead<lineCount>();
+  } else {
+    firstStepping = size_t(__builtin_ctz(steppingLines));
+    sumsAheadSplit(firstStepping);
   }
   fullInChunk = chunk.full() != 0;
   return !fullInChunk || feedbackBounded(chunk.full());
+}
+
+bool FeedbackDelayNetwork::worthStepping(uint32_t lines)
+{
+  const uint32_t columns = uint32_t(lineCount) - uint32_t(__builtin_ctz(lines));
+  uint32_t cost = columns; // the output's sum
+  for (; lines != 0; lines &= lines - 1) cost += 2 * columns + lineSteppingCost;
+  return cost <= steppingBudget;
+}
+
+ZORVALITH_WIDE float FeedbackDelayNetwork::lateSample(size_t m, float x)
+{
+  return steppingLines != 0 ? stepSample(m, x) : leaveChunk(m, x);
+}
+
+ZORVALITH_WIDE float FeedbackDelayNetwork::stepSample(size_t m, float x)
+{
+  chunkInput[m] = x;
+  const bool first = m == goodSamples;
+  if (first) startStepping(m);
+  const auto at = chunk.stepWrite(lines, m);
+  for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
+    const size_t i = size_t(__builtin_ctz(s));
+    if (!first) {
+      // As in process, the line's row goes on over the outputs one sample earlier, and its
+      // input is written.
+      const float* row = &weights[i];
+      const float feedback = addFrom(firstStepping, partialFeedback[i][m],
+                                     [&](size_t j) { return row[j * lineCount] * steppedEarlier[j]; });
+      const float in = (x + feedback) * inputGain[i];
+      lines.writeAfter(i, at, in, steppedInput[i]);
+      steppedInput[i] = in;
+    }
+    chunkOutput[i][m] = lines.read(i, chunk.stepOlder(i, m), chunk.stepFraction(i, m));
+  }
+  // The outputs summed are the earlier ones of the next sample.
+  return addFrom(firstStepping, partialSum[m], [&](size_t j) { return steppedEarlier[j] = chunkOutput[j][m]; });
+}
+
+ZORVALITH_WIDE void FeedbackDelayNetwork::startStepping(size_t m)
+{
+  // Up to sample m the feedback came ahead from good outputs, so the stepping lines' inputs up
+  // to there are written at once.
+  const __m256 x = _mm256_loadu_ps(chunkInput);
+  for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
+    const size_t i = size_t(__builtin_ctz(s));
+    float inputs[chunkLength];
+    lineInputsOf(x, chunkFeedback[i], inputGain[i], inputs);
+    chunk.writeStepping(lines, i, inputs, m + 1);
+    steppedInput[i] = inputs[m];
+  }
 }
 
 ZORVALITH_WIDE bool FeedbackDelayNetwork::feedbackBounded(uint32_t rows) const
@@ -166,6 +275,24 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
     left = false;
     return;
   }
+  if (steppingLines != 0 && goodSamples + 1 < chunkLength) {
+    // The feedback of the samples after the first stepped one, from the stepped outputs: the
+    // rows go on from the columns before the first stepping line, column by column, half of
+    // them at a time (so that they stay in registers).
+    constexpr size_t half = lineCount / 2;
+    for (size_t first = 0; first < lineCount; first += half) {
+      __m256 rows[half];
+      for (size_t r = 0; r < half; ++r) rows[r] = _mm256_load_ps(partialFeedback[first + r]);
+      for (size_t j = firstStepping; j < lineCount; ++j) {
+        const __m256 earlier = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), lineOutput[j]);
+        const auto* weight = &spreadWeights[j * lineCount + first];
+#pragma GCC unroll 6
+        for (size_t r = 0; r < half; ++r)
+          rows[r] = _mm256_add_ps(rows[r], _mm256_mul_ps(_mm256_load_ps(weight[r]), earlier));
+      }
+      for (size_t r = 0; r < half; ++r) _mm256_storeu_ps(chunkFeedback[first + r], rows[r]);
+    }
+  }
   for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][chunkLength - 1];
 
   ChunkOf<lineCount> inputs;
@@ -176,12 +303,8 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
 
 ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs) const
 {
-  // Line i's input is (x + feedback) * gain, as in process.
   const __m256 x = _mm256_loadu_ps(chunkInput);
-  for (size_t i = 0; i < lineCount; ++i) {
-    const __m256 in = _mm256_add_ps(x, _mm256_loadu_ps(chunkFeedback[i]));
-    _mm256_storeu_ps(inputs[i], _mm256_mul_ps(in, _mm256_set1_ps(inputGain[i])));
-  }
+  for (size_t i = 0; i < lineCount; ++i) lineInputsOf(x, chunkFeedback[i], inputGain[i], inputs[i]);
 }
 
 } // namespace SomeDSP
@@ -191,7 +314,7 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs)
 namespace SomeDSP {
 float FeedbackDelayNetwork::processWide(float x) { return process(x); }
 bool FeedbackDelayNetwork::beginChunk() { return false; }
-float FeedbackDelayNetwork::leaveChunk(size_t, float x) { return process(x); }
+float FeedbackDelayNetwork::lateSample(size_t, float x) { return process(x); }
 void FeedbackDelayNetwork::endChunk() {}
 } // namespace SomeDSP
 

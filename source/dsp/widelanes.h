@@ -11,6 +11,9 @@
 #include "linearsmoother.h"
 
 #define ZORVALITH_WIDE __attribute__((target("avx2")))
+// The same, for the few steps that must be inlined into their wide callers to keep their values in
+// registers.
+#define ZORVALITH_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace SomeDSP::WideLanes {
 

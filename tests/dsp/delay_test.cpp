@@ -115,6 +115,14 @@ TEST(Delay, ResetSilencesButKeepsTheReadPosition)
 }
 
 #if ZORVALITH_WIDE_LANES
+// A chunk's plan is inlined into the wide code that calls it.
+template <size_t n>
+ZORVALITH_WIDE bool planAndRead(LineChunk<n>& chunk, const DelayLines<n>& lines, const SmootherLanes<n>& times,
+                                ChunkOf<n>& outputs)
+{
+  return chunk.planAndRead(lines, times, outputs);
+}
+
 // A chunk reads every line ahead of its writes only where no sample reads a point written in the
 // chunk: sample m (0 to 7) needs 2m + 2 points of delay, so one line at 15 points must send the
 // chunk sample by sample, and at 16 points need not; nor may the older point at full capacity be
@@ -152,7 +160,7 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
         ChunkOf<n> inputs, outputs;
         for (size_t m = 0; m < chunkLength; ++m)
           for (size_t i = 0; i < n; ++i) inputs[i][m] = float(int32_t(noise.next())) * 0x1p-31f;
-        const bool atOnce = chunk.planAndRead(lines, times, outputs);
+        const bool atOnce = planAndRead(chunk, lines, times, outputs);
         if (atOnce) {
           chunk.write(lines, inputs);
           chunk.commit(times);

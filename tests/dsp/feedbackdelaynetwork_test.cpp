@@ -140,9 +140,11 @@ TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
 }
 
 // The engine picks the 256-bit paths where the processor has them: one sample at a time, or a
-// whole chunk at once where every line reaches back before the chunk. All give the bits of the
-// four-lane path, through gliding and jumping times, short, zero and clamped delays, and the
-// ring's wrap, which a 1000 Hz rate brings often.
+// whole chunk at once where every line reaches back before the chunk, or where only a few short
+// lines reach into it and step through it sample by sample (from its first sample or a later
+// one, one line or several, standing or gliding). All give the bits of the four-lane path,
+// through gliding and jumping times, short, zero and clamped delays, and the ring's wrap, which a
+// 1000 Hz rate brings often.
 TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
@@ -155,8 +157,9 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
     double fdnTime;
     float smoothing; // samples
   } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f}, {0, 0.0, 300.0f}, {7, 2.0, 0.0f},
-               {5, 0.01, 10.0f}, {1, 0.05, 0.0f}, {2, 0.4, 1000.0f}};
-  size_t chunksAtOnce = 0, chunksBySample = 0;
+               {5, 0.01, 10.0f}, {1, 0.05, 0.0f}, {2, 0.4, 1000.0f}, {4, 0.04, 0.0f},
+               {2, 0.06, 0.0f},  {7, 0.03, 200.0f}};
+  size_t chunksAtOnce = 0, chunksBySample = 0, chunksStepping = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
     Lcg32 a{note.k * 977u}, b = a, c = a;
@@ -177,6 +180,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
         const bool atOnce = chunked.beginChunk();
         for (size_t m = 0; m < chunkLength; ++m)
           inChunk[m] = atOnce ? chunked.chunkSample(m, x[m]) : chunked.processWide(x[m]);
+        chunksStepping += atOnce && chunked.steppingInChunk() != 0;
         if (atOnce) chunked.endChunk();
         ++(atOnce ? chunksAtOnce : chunksBySample);
         for (size_t m = 0; m < chunkLength; ++m) {
@@ -190,6 +194,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   }
   EXPECT_GT(chunksAtOnce, 500u);
   EXPECT_GT(chunksBySample, 500u);
+  EXPECT_GT(chunksStepping, 500u);
 }
 
 // At full capacity a line's older point is the input just written, weighted 0. A chunk takes such
