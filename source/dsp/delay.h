@@ -248,15 +248,18 @@ public:
     if ((writeIndex >> 1) % (pointsPerCacheLine / 2) == 0) prefetchAhead(older);
   }
 
-  // The same, for a chunk of a cache line of samples: every time.
+  // The same, for a chunk of a cache line of samples: every time. The reads are asked for without
+  // turning around the ring's end: near a line's end the request goes to the next line's start
+  // instead, only for the last few cache lines of each round, and a prefetch never faults.
   void prefetchAhead(const int32_t* older) const
   {
     if (!prefetching) return;
     const float* line = stored;
     const int32_t written = ahead(writeIndex);
+#pragma GCC unroll 12
     for (size_t i = 0; i < n; ++i, line += size) {
       Lanes::prefetch(line + written);
-      Lanes::prefetch(line + ahead(older[i]));
+      Lanes::prefetch(pointsOn(line, older[i] + prefetchDistance));
     }
   }
 
@@ -282,6 +285,12 @@ private:
   // asking for them costs more than it brings.
   static constexpr int32_t largestCachedSize = 4096;
   static_assert(largestCachedSize > prefetchDistance);
+
+  // The address of the point at index from line, wherever that lies (a prefetch's target).
+  static const float* pointsOn(const float* line, int32_t index)
+  {
+    return reinterpret_cast<const float*>(reinterpret_cast<uintptr_t>(line) + sizeof(float) * size_t(index));
+  }
 
   // The position prefetchDistance points on, around the ring (for lines longer than that).
   int32_t ahead(int32_t index) const
