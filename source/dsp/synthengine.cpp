@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "allpass.h"
 #include "chunkedlines.h"
@@ -272,24 +273,40 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   const bool stickChunked = !envelope->isTerminated() && oscillators->beginChunk(stickTone);
   size_t stickSamples = 0; // the stick stops for good where its envelope terminates
 
-  // The excitation and the networks of every sample first, then the allpass stages: the stages
-  // feed back only into themselves, so the samples pass each part in order either way, and the
-  // long serial computations of consecutive samples can overlap.
+  // The excitation and the networks of every sample first, then the allpass stages and the rest:
+  // the stages feed back only into themselves, so the samples pass each part in order either way,
+  // and the long serial computations of consecutive samples can overlap. For that, stage 1 also
+  // runs a sample ahead of stage 2, and the networks' ends come between them, all independent of
+  // each other; the controls of every sample come first.
   float resonated[chunkLength];
   for (size_t m = 0; m < chunkLength; ++m) {
     resonated[m] = resonate(
       block, start + m, [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
       [&](size_t k, float x) { return networkChunked[k] ? fdn[k].chunkSample(m, x) : fdn[k].processWide(x); });
   }
-  for (size_t m = 0; m < chunkLength; ++m) {
-    finish(
-      block, start + m, resonated[m],
-      [&](float v) { return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v); },
-      [&](float v) { return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v); });
-  }
 
-  for (size_t k = 0; k < fdnCount; ++k)
-    if (networkChunked[k]) fdn[k].endChunk();
+  float control[chunkLength][controlCount];
+  for (auto& values : control) {
+    controls.process();
+    std::copy(std::begin(controls.value), std::end(controls.value), values);
+  }
+  auto stage1 = [&](size_t m) {
+    return allpassStage1(resonated[m], block.saturate, control[m], [&](float v) {
+      return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v);
+    });
+  };
+  float h1 = stage1(0);
+  size_t ended = 0; // networks
+  for (size_t m = 0; m < chunkLength; ++m) {
+    const float nextH1 = m + 1 < chunkLength ? stage1(m + 1) : 0.0f;
+    const float x = allpassStage2(resonated[m], h1, control[m], [&](float v) {
+      return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v);
+    });
+    output(block, start + m, control[m], x);
+    h1 = nextH1;
+    for (const size_t until = (m + 1) * fdnCount / chunkLength; ended < until; ++ended)
+      if (networkChunked[ended]) fdn[ended].endChunk();
+  }
   if (chain1Chunked) chain1->endChunk();
   if (chain2Chunked) chain2->endChunk();
   if (stickChunked) oscillators->endChunk(stickSamples);
@@ -313,11 +330,17 @@ template <typename Chain1, typename Chain2>
 void SynthEngine::finish(const Block& block, size_t i, float x, Chain1&& stage1Chain, Chain2&& stage2Chains)
 {
   controls.process();
-  x = allpassStages(x, block.saturate, stage1Chain, stage2Chains);
-  x = tremolo(x);
+  const float* control = controls.value;
+  const float h1 = allpassStage1(x, block.saturate, control, stage1Chain);
+  output(block, i, control, allpassStage2(x, h1, control, stage2Chains));
+}
 
-  // Output, the same on both channels.
-  const float outputGain = controls.value[gain];
+void SynthEngine::output(const Block& block, size_t i, const float* control, float x)
+{
+  x = tremolo(x, control);
+
+  // The same on both channels.
+  const float outputGain = control[gain];
   block.out0[i] = outputGain * x;
   block.out1[i] = outputGain * x;
 }
@@ -350,18 +373,20 @@ template <typename Network> float SynthEngine::fdnCascade(float x, Network&& net
   return fdnOutput * fdnOutputScale;
 }
 
-template <typename Chain1, typename Chain2>
-float SynthEngine::allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains)
+template <typename Chain1>
+float SynthEngine::allpassStage1(float x, bool saturate, const float* control, Chain1&& stage1Chain)
 {
-  const auto& control = controls.value;
-
-  // Allpass stage 1. The feedback gain scales the fed-back output after the optional saturation.
+  // The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
   stage1Output = fedBack;
   stage1Output = stage1Chain(x + control[allpass1Feedback] * fedBack);
-  const float h1 = float(highpass1->process(double(stage1Output)));
+  return float(highpass1->process(double(stage1Output)));
+}
 
-  // Allpass stage 2: four parallel chains on the same input.
+template <typename Chain2>
+float SynthEngine::allpassStage2(float x, float h1, const float* control, Chain2&& stage2Chains)
+{
+  // Four parallel chains on the same input, stage 1's output h1.
   stage2State = control[allpass2Feedback] * stage2State + h1;
   const auto chainOutputs = stage2Chains(stage2State);
   float chainSum = 0.0f;
@@ -372,10 +397,8 @@ float SynthEngine::allpassStages(float x, bool saturate, Chain1&& stage1Chain, C
   return x + (stagesSum - x) * control[allpassMix];
 }
 
-float SynthEngine::tremolo(float x)
+float SynthEngine::tremolo(float x, const float* control)
 {
-  const auto& control = controls.value;
-
   // One sine moves both the amplitude and a short delay.
   const float lfoFrequency = control[tremoloFrequency];
   tremoloPhase = lfoFrequency * twoPi / sampleRate + tremoloPhase;

@@ -106,9 +106,13 @@ private:
   // stickTone() returns the sum of the stick oscillators' next outputs.
   template <typename StickTone> float excitation(const float* in0, const float* in1, size_t i, StickTone&& stickTone);
   template <typename Network> float fdnCascade(float x, Network&& network);
-  template <typename Chain1, typename Chain2>
-  float allpassStages(float x, bool saturate, Chain1&& stage1Chain, Chain2&& stage2Chains);
-  float tremolo(float x);
+  // Allpass stage 1 on the stages' input x, returning its highpassed output h1; then stage 2 on
+  // that, returning the stages' mix with x.
+  template <typename Chain1> float allpassStage1(float x, bool saturate, const float* control, Chain1&& stage1Chain);
+  template <typename Chain2> float allpassStage2(float x, float h1, const float* control, Chain2&& stage2Chains);
+  // The tremolo and the output gain on x, written to sample i of both outputs.
+  void output(const Block& block, size_t i, const float* control, float x);
+  float tremolo(float x, const float* control);
 
   float sampleRate = 44100.0f; // Hz
   float velocity = 0.0f;       // of the most recent held note
