@@ -60,9 +60,11 @@ public:
   Output chunkSample(size_t m, float v)
   {
     const float* previous = m == 0 ? state : chunkState[m - 1];
+    const uint32_t full = fullLanes;
+    if (full == 0) return throughSections(v, previous, [&](size_t k, auto w) { store(&chunkWritten[m][k], w); });
     return throughSections(v, previous, [&](size_t k, auto w) {
       store(&chunkWritten[m][k], w);
-      if (fullLanes != 0) completeAtFullCapacity(chunkState[m], k, w);
+      completeAtFullCapacity(chunkState[m], full, k, w);
     });
   }
   void endChunk();
@@ -110,14 +112,14 @@ private:
   // A section at full capacity reads back, weighted 0, the input it has just written: only its
   // newer point could come ahead, and its output is completed here as DelayLines::read forms it.
   static float atFullCapacity(float newer, float written) { return newer - (newer - written) * 0.0f; }
-  void completeAtFullCapacity(float* outputs, size_t k, float w) const
+  static void completeAtFullCapacity(float* outputs, uint32_t full, size_t k, float w)
   {
-    if (fullLanes >> k & 1u) outputs[k] = atFullCapacity(outputs[k], w);
+    if (full >> k & 1u) outputs[k] = atFullCapacity(outputs[k], w);
   }
-  void completeAtFullCapacity(float* outputs, size_t k, Lanes::Float4 w) const
+  static void completeAtFullCapacity(float* outputs, uint32_t full, size_t k, Lanes::Float4 w)
   {
     for (size_t c = 0; c < chains; ++c)
-      if (fullLanes >> (k + c) & 1u) outputs[k + c] = atFullCapacity(outputs[k + c], Lanes::lane(w, c));
+      if (full >> (k + c) & 1u) outputs[k + c] = atFullCapacity(outputs[k + c], Lanes::lane(w, c));
   }
 
   static void store(float* to, float w) { *to = w; }

@@ -373,8 +373,10 @@ template <typename Network> float SynthEngine::fdnCascade(float x, Network&& net
   return fdnOutput * fdnOutputScale;
 }
 
+// The stages are inlined into the chunk's loop, where they take turns (the compiler would call them).
 template <typename Chain1>
-float SynthEngine::allpassStage1(float x, bool saturate, const float* control, Chain1&& stage1Chain)
+[[gnu::always_inline]] inline float SynthEngine::allpassStage1(float x, bool saturate, const float* control,
+                                                             Chain1&& stage1Chain)
 {
   // The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
@@ -384,7 +386,8 @@ float SynthEngine::allpassStage1(float x, bool saturate, const float* control, C
 }
 
 template <typename Chain2>
-float SynthEngine::allpassStage2(float x, float h1, const float* control, Chain2&& stage2Chains)
+[[gnu::always_inline]] inline float SynthEngine::allpassStage2(float x, float h1, const float* control,
+                                                             Chain2&& stage2Chains)
 {
   // Four parallel chains on the same input, stage 1's output h1.
   stage2State = control[allpass2Feedback] * stage2State + h1;
