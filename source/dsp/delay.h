@@ -241,8 +241,11 @@ public:
   int32_t wrap(int32_t index) const { return index >= size ? 0 : index; }
 
   // Every eighth sample (a cache line of points), asks for the points that every line will write
-  // and read a few cache lines ahead of now (older from locate). The lines lie far apart, more
-  // streams than the processor's prefetcher follows, and together they outgrow its caches.
+  // and read a cache line or two ahead of now (older from locate). The lines lie far apart, more
+  // streams than the processor's prefetcher follows, and together they outgrow its caches. The
+  // points to be written were last touched a whole ring ago; the ones to be read, a delay ago.
+  // Either way a request a chunk or two ahead is answered in time, and nothing farther ahead
+  // would stay in the first-level cache until it is used.
   void prefetch(const int32_t* older) const
   {
     if ((writeIndex >> 1) % (pointsPerCacheLine / 2) == 0) prefetchAhead(older);
@@ -259,7 +262,7 @@ public:
 #pragma GCC unroll 12
     for (size_t i = 0; i < n; ++i, line += size) {
       Lanes::prefetch(line + written);
-      Lanes::prefetch(pointsOn(line, older[i] + prefetchDistance));
+      Lanes::prefetch(pointsOn(line, older[i] + readAhead));
     }
   }
 
@@ -280,11 +283,12 @@ public:
 
 private:
   static constexpr int32_t pointsPerCacheLine = 16;
-  static constexpr int32_t prefetchDistance = 12 * pointsPerCacheLine;
+  static constexpr int32_t writeAhead = 2 * pointsPerCacheLine; // points ahead of the write position
+  static constexpr int32_t readAhead = pointsPerCacheLine;      // points ahead of the reads
   // Lines of up to 16 KB (the allpass sections' rings) stay in the core's caches by themselves;
   // asking for them costs more than it brings.
   static constexpr int32_t largestCachedSize = 4096;
-  static_assert(largestCachedSize > prefetchDistance);
+  static_assert(largestCachedSize > writeAhead);
 
   // The address of the point at index from line, wherever that lies (a prefetch's target).
   static const float* pointsOn(const float* line, int32_t index)
@@ -292,10 +296,10 @@ private:
     return reinterpret_cast<const float*>(reinterpret_cast<uintptr_t>(line) + sizeof(float) * size_t(index));
   }
 
-  // The position prefetchDistance points on, around the ring (for lines longer than that).
+  // The position writeAhead points on, around the ring (for lines longer than that).
   int32_t ahead(int32_t index) const
   {
-    const int32_t later = index + prefetchDistance;
+    const int32_t later = index + writeAhead;
     return later >= size ? later - size : later;
   }
 
