@@ -252,8 +252,8 @@ public:
   }
 
   // The same, for a chunk of a cache line of samples: every time. The reads are asked for without
-  // turning around the ring's end: near a line's end the request goes to the next line's start
-  // instead, only for the last few cache lines of each round, and a prefetch never faults.
+  // turning around the ring's end: at a line's end the request goes to the next line's start
+  // instead, for the last cache line of each round only, and a prefetch never faults.
   void prefetchAhead(const int32_t* older) const
   {
     if (!prefetching) return;
