@@ -373,7 +373,7 @@ template <typename Network> float SynthEngine::fdnCascade(float x, Network&& net
   return fdnOutput * fdnOutputScale;
 }
 
-// The stages are inlined into the chunk's loop, where they take turns (the compiler would call them).
+// The stages are inlined into the chunk's loop, where they take turns; left to itself the compiler calls them.
 template <typename Chain1>
 [[gnu::always_inline]] inline float SynthEngine::allpassStage1(float x, bool saturate, const float* control,
                                                              Chain1&& stage1Chain)
