@@ -15,6 +15,7 @@
 #include "scales.h"
 #include "sineoscillatorlanes.h"
 #include "velvetnoise.h"
+#include "widelanes.h"
 
 namespace Steinberg::Synth {
 
@@ -286,10 +287,14 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   }
 
   float control[chunkLength][controlCount];
+#if ZORVALITH_WIDE_LANES
+  WideLanes::process(controls, control, chunkLength); // the controls side by side, on 256-bit lanes
+#else
   for (auto& values : control) {
     controls.process();
     std::copy(std::begin(controls.value), std::end(controls.value), values);
   }
+#endif
   auto stage1 = [&](size_t m) {
     return allpassStage1(resonated[m], block.saturate, control[m], [&](float v) {
       return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v);

@@ -1,5 +1,5 @@
-// Eight single-precision lanes (AVX2, no FMA) for the engine's wide code paths, included only by
-// the units built for them. Each operation is the scalar one lane by lane, with the compare
+// Eight single-precision lanes (AVX2, no FMA) for the engine's wide code paths, which run only where
+// the processor reports AVX2. Each operation is the scalar one lane by lane, with the compare
 // predicates of the four-lane code, so wide paths give the bits of the four-lane ones.
 #pragma once
 
@@ -35,6 +35,26 @@ ZORVALITH_WIDE inline __m256 glide(float* value, const float* target, const floa
   const __m256 v = glide(_mm256_loadu_ps(value), _mm256_loadu_ps(target), _mm256_loadu_ps(step));
   _mm256_storeu_ps(value, v);
   return v;
+}
+
+// LimitedSmootherLanes::process for samples samples, eight lanes at a time: sample m's values go
+// to values[m], and the lanes keep the last ones.
+template <size_t n>
+ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*values)[n], size_t samples)
+{
+  static_assert(n % 8 == 0);
+  for (size_t i = 0; i < n; i += 8) {
+    __m256 value = _mm256_loadu_ps(&lanes.value[i]);
+    const __m256 target = _mm256_loadu_ps(&lanes.target[i]), step = _mm256_loadu_ps(&lanes.step[i]);
+    const __m256 low = _mm256_loadu_ps(&lanes.lowest[i]), high = _mm256_loadu_ps(&lanes.highest[i]);
+    for (size_t m = 0; m < samples; ++m) {
+      const __m256 moved = glide(value, target, step);
+      const __m256 raised = _mm256_blendv_ps(moved, low, _mm256_cmp_ps(moved, low, _CMP_LT_OQ));
+      value = _mm256_blendv_ps(raised, high, _mm256_cmp_ps(high, raised, _CMP_LT_OQ));
+      _mm256_storeu_ps(&values[m][i], value);
+    }
+    _mm256_storeu_ps(&lanes.value[i], value);
+  }
 }
 
 // DelayLines::locate on eight lanes, each with its own write position plus the ring's size
