@@ -156,23 +156,33 @@ public:
   // moves the lines' write position past them.
   ZORVALITH_WIDE void write(DelayLines<n>& lines, const ChunkOf<n>& inputs, size_t samples = chunkLength) const
   {
+    write(lines, ChunkInputs{inputs}, samples);
+  }
+
+  // The same with line i's inputs over the chunk from input(i), a register of its samples.
+  template <typename Inputs>
+  ZORVALITH_WIDE_INLINE void write(DelayLines<n>& lines, const Inputs& input, size_t samples = chunkLength) const
+  {
     float* line = lines.storage();
     float* last = lines.lastInputs();
     const size_t stride = lines.lineSize();
-    const bool withinRing = chunkWrite + int32_t(2 * chunkLength) <= int32_t(stride);
+    const int32_t at = chunkWrite; // the lines' stores might alias it, so it is read once
+    const bool withinRing = at + int32_t(2 * chunkLength) <= int32_t(stride);
     if (withinRing && samples == chunkLength) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i) {
-        const __m256 in = _mm256_loadu_ps(inputs[i]);
-        storeAlong(line + i * stride + chunkWrite, midpoints(in, last[i]), in);
-        last[i] = inputs[i][chunkLength - 1];
+        const __m256 in = input(i);
+        storeAlong(line + i * stride + at, midpoints(in, last[i]), in);
+        last[i] = lastSample(in);
       }
       lines.advance(chunkLength);
       return;
     }
     for (size_t i = 0; i < n; ++i) {
-      writeLine(lines, i, inputs[i], last[i], samples);
-      last[i] = inputs[i][samples - 1];
+      float inputs[chunkLength];
+      _mm256_storeu_ps(inputs, input(i));
+      writeLine(lines, i, inputs, last[i], samples);
+      last[i] = inputs[samples - 1];
     }
     if (2 * samples <= stride)
       lines.advance(samples);
@@ -239,6 +249,18 @@ private:
     int32_t older[chunkLength];
     float fraction[chunkLength];
   };
+  // Inputs of the lines over a chunk, line by line, for write.
+  struct ChunkInputs {
+    const ChunkOf<n>& inputs;
+    ZORVALITH_WIDE __m256 operator()(size_t i) const { return _mm256_loadu_ps(inputs[i]); }
+  };
+
+  // The chunk's last sample.
+  ZORVALITH_WIDE static float lastSample(__m256 chunk)
+  {
+    return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(chunk, 1), _MM_SHUFFLE(3, 3, 3, 3)));
+  }
+
   // Each sample's midpoint towards the input before it (before, for the first), as
   // DelayLines::write forms it.
   ZORVALITH_WIDE static __m256 midpoints(__m256 in, float before)

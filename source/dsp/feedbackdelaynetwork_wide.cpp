@@ -115,10 +115,18 @@ namespace {
 
 // A line's inputs over the chunk from the network's inputs x and the line's feedback and gain:
 // (x + feedback) * gain, as in process.
-ZORVALITH_WIDE inline void lineInputsOf(__m256 x, const float* feedback, float gain, float* inputs)
+ZORVALITH_WIDE inline __m256 lineInputsOf(__m256 x, const float* feedback, float gain)
 {
-  _mm256_storeu_ps(inputs, _mm256_mul_ps(_mm256_add_ps(x, _mm256_loadu_ps(feedback)), _mm256_set1_ps(gain)));
+  return _mm256_mul_ps(_mm256_add_ps(x, _mm256_loadu_ps(feedback)), _mm256_set1_ps(gain));
 }
+
+// Every line's inputs over the chunk, line by line, as LineChunk::write takes them.
+struct LineInputs {
+  __m256 x;
+  const ChunkOf<FeedbackDelayNetwork::lineCount>& feedback;
+  const float* gain;
+  ZORVALITH_WIDE __m256 operator()(size_t i) const { return lineInputsOf(x, feedback[i], gain[i]); }
+};
 
 // acc plus term(j) for j from first to 11, added in that order: the ordered sums over the lines
 // taken up where the lines before first left them.
@@ -239,7 +247,7 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::startStepping(size_t m)
   for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     float inputs[chunkLength];
-    lineInputsOf(x, chunkFeedback[i], inputGain[i], inputs);
+    _mm256_storeu_ps(inputs, lineInputsOf(x, chunkFeedback[i], inputGain[i]));
     chunk.writeStepping(lines, i, inputs, m + 1);
     steppedInput[i] = inputs[m];
   }
@@ -295,16 +303,14 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
   }
   for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][chunkLength - 1];
 
-  ChunkOf<lineCount> inputs;
-  lineInputs(inputs);
-  chunk.write(lines, inputs);
+  chunk.write(lines, LineInputs{_mm256_loadu_ps(chunkInput), chunkFeedback, inputGain});
   chunk.commit(lineTime);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs) const
 {
   const __m256 x = _mm256_loadu_ps(chunkInput);
-  for (size_t i = 0; i < lineCount; ++i) lineInputsOf(x, chunkFeedback[i], inputGain[i], inputs[i]);
+  for (size_t i = 0; i < lineCount; ++i) _mm256_storeu_ps(inputs[i], lineInputsOf(x, chunkFeedback[i], inputGain[i]));
 }
 
 } // namespace SomeDSP
