@@ -70,7 +70,7 @@ public:
   // Glides the times (seconds) through the chunk, leaving the smoothers as they are, and locates
   // every sample's reads. Where no read of the chunk touches a point that the chunk writes up to
   // that sample, reads every line's outputs over the chunk and returns true; only then may write
-  // follow, and commit take the glide.
+  // follow, and commit take the glide. Otherwise outputs may hold anything.
   //
   // At full capacity a line's older point is the input its sample has just written, weighted 0:
   // its output is newer - (newer - input) * 0. With fullAllowed, lines at full capacity all
@@ -107,7 +107,7 @@ public:
       return accept(lines, reads, outputs, fullAllowed, leastAhead, steppable);
     }
     Reads reads;
-    aheadSamples = locateGliding(lines, times, reads);
+    aheadSamples = locateGliding(lines, times, reads, outputs);
     return accept(lines, reads, outputs, fullAllowed, leastAhead, steppable);
   }
 
@@ -277,13 +277,13 @@ private:
     _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
   }
 
-  // Where every line reads at every sample of the chunk.
+  // Where every line reads at every sample of the chunk, its time gliding.
   struct Reads {
     __m256i older[n];   // older point, sample by sample
     __m256 fraction[n]; // its weight
     __m256i inChunk[n]; // the samples whose reads reach into the chunk's writes
-    int32_t start[n];   // older point of the chunk's first sample
-    uint32_t full = 0;  // lines at full capacity throughout
+    __m256i fullAt[n];  // the samples at full capacity
+    uint32_t full = 0;  // lines at full capacity in some sample
     bool partlyFull = false; // some line at full capacity for only part of the chunk
 
     // The lines whose reads reach into the chunk's writes; none where a line is partly at full
@@ -299,31 +299,6 @@ private:
     {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps.older), older[i]);
       _mm256_storeu_ps(steps.fraction, fraction[i]);
-    }
-
-    // Whether line i's reads advance two points a sample (as long as they stay in the ring).
-    ZORVALITH_WIDE bool everyOther(size_t i) const
-    {
-      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), everyOtherPoint());
-      return _mm256_movemask_epi8(_mm256_cmpeq_epi32(older[i], along)) == -1;
-    }
-    ZORVALITH_WIDE __m256 weights(size_t i) const { return fraction[i]; }
-    // Line i's outputs where its positions move otherwise: each sample's two points gathered,
-    // the newer one at the ring's start after its last point.
-    ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs, bool newerOnly) const
-    {
-      const float* line = lines.storage() + i * lines.lineSize();
-      const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
-      const __m256i next = _mm256_add_epi32(older[i], _mm256_set1_epi32(1));
-      const __m256i newerAt = _mm256_andnot_si256(_mm256_cmpeq_epi32(next, size), next);
-      const __m256 newerPoints = _mm256_i32gather_ps(line, newerAt, 4);
-      if (newerOnly) {
-        _mm256_storeu_ps(outputs, newerPoints);
-        return;
-      }
-      const __m256 olderPoints = _mm256_i32gather_ps(line, older[i], 4);
-      _mm256_storeu_ps(outputs, _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints),
-                                                                         fraction[i])));
     }
   };
 
@@ -352,8 +327,8 @@ private:
       _mm256_storeu_ps(steps.fraction, _mm256_set1_ps(fraction[i]));
     }
 
-    ZORVALITH_WIDE bool everyOther(size_t) const { return true; }
-    ZORVALITH_WIDE __m256 weights(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
+    ZORVALITH_WIDE __m256 weight(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
+    // Line i's outputs where its reads turn around the ring's end, sample by sample.
     ZORVALITH_WIDE void bySample(const DelayLines<n>& lines, size_t i, float* outputs, bool newerOnly) const
     {
       int32_t at = start[i];
@@ -384,15 +359,18 @@ private:
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
   // written so far.
   ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest) { return _mm256_cmpgt_epi32(nearest, whole); }
-  // One bit per lane at full capacity, whose older point is the input just written.
-  ZORVALITH_WIDE static uint32_t fullBits(__m256i whole, int32_t size)
+  // The lanes at full capacity, whose older point is the input just written.
+  ZORVALITH_WIDE static __m256i fullLanes(__m256i whole, int32_t size)
   {
-    return laneBits(_mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2)));
+    return _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2));
   }
 
-  // The reads with every time gliding, sample by sample; returns how many samples, from the
-  // first, read only before the chunk (0 where some line is at full capacity for only part of it).
-  ZORVALITH_WIDE size_t locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, Reads& reads)
+  // The reads with every time gliding, sample by sample, and every line's outputs over the chunk
+  // from them as if it were taken (the newer points of samples at full capacity); returns how
+  // many samples, from the first, read only before the chunk (0 where some line is at full
+  // capacity for only part of it).
+  ZORVALITH_WIDE size_t locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, Reads& reads,
+                                      ChunkOf<n>& outputs)
   {
     // The glide runs along time with the lines side by side; the rest line by line, along time.
     glide(times, seconds);
@@ -404,20 +382,65 @@ private:
     const __m256i behind = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(writeAt)),
                                             _mm256_set1_epi32(g.size));
 
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    const auto prefetch = lines.prefetchingAhead();
     const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
-    __m256i refused = _mm256_setzero_si256();
-    for (size_t i = 0; i < n; ++i) {
+    __m256i refused = _mm256_setzero_si256(), someFull = refused, partlyFull = refused;
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      __m256 fraction;
       __m256i whole;
-      reads.older[i] = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, reads.fraction[i], whole);
-      reads.start[i] = _mm256_cvtsi256_si32(reads.older[i]);
+      const __m256i older = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, fraction, whole);
+      reads.older[i] = older;
+      reads.fraction[i] = fraction;
       reads.inChunk[i] = tooShort(whole, nearest);
       refused = _mm256_or_si256(refused, reads.inChunk[i]);
-      const uint32_t full = fullBits(whole, g.size);
-      reads.partlyFull |= full != 0 && full != 0xffu;
-      reads.full |= uint32_t(full != 0) << i;
+      const __m256i full = fullLanes(whole, g.size);
+      reads.fullAt[i] = full;
+      someFull = _mm256_or_si256(someFull, full);
+      partlyFull = _mm256_or_si256(partlyFull, _mm256_xor_si256(full, firstLane(full)));
+
+      const int32_t start = _mm256_cvtsi256_si32(older);
+      prefetch(i, start);
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), everyOtherPoint());
+      const bool alongRing = start <= lastStart && _mm256_movemask_epi8(_mm256_cmpeq_epi32(older, along)) == -1;
+      const PointPairs points = alongRing ? pointsAlong(line + start) : gathered(lines, line, older);
+      const __m256 output = between(points, fraction);
+      _mm256_storeu_ps(outputs[i], _mm256_blendv_ps(output, points.newer, _mm256_castsi256_ps(full)));
     }
+    if (!_mm256_testz_si256(someFull, someFull))
+      for (size_t i = 0; i < n; ++i) reads.full |= uint32_t(!_mm256_testz_si256(reads.fullAt[i], reads.fullAt[i])) << i;
+    reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
     const uint32_t shortSamples = laneBits(refused); // lane m: some line reads into the chunk
     return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
+  }
+
+  // Every lane of v set to its first.
+  ZORVALITH_WIDE static __m256i firstLane(__m256i v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
+
+  // The two points that each sample of a chunk reads between.
+  struct PointPairs {
+    __m256 older;
+    __m256 newer;
+  };
+
+  // The points of eight samples that read p[2m] and p[2m + 1].
+  ZORVALITH_WIDE static PointPairs pointsAlong(const float* p)
+  {
+    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
+    return {inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+            inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))};
+  }
+
+  // The points of eight samples that read line from older on, gathered; the newer one at the
+  // ring's start after its last point.
+  ZORVALITH_WIDE static PointPairs gathered(const DelayLines<n>& lines, const float* line, __m256i older)
+  {
+    const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
+    const __m256i next = _mm256_add_epi32(older, _mm256_set1_epi32(1));
+    const __m256i newerAt = _mm256_andnot_si256(_mm256_cmpeq_epi32(next, size), next);
+    return {_mm256_i32gather_ps(line, older, 4), _mm256_i32gather_ps(line, newerAt, 4)};
   }
 
   // The reads with every time standing: located once, as locate would locate every sample;
@@ -437,7 +460,7 @@ private:
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
       _mm256_storeu_ps(&reads.fraction[first(k)], f);
       shortest = _mm256_min_epi32(shortest, whole);
-      reads.full |= fullBits(whole, g.size) << first(k);
+      reads.full |= laneBits(fullLanes(whole, g.size)) << first(k);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.whole[first(k)]), whole);
     }
     __m128i least = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
@@ -451,10 +474,14 @@ private:
   // Sample m's older point lies 2m points after the first sample's when the reads run along time.
   ZORVALITH_WIDE static __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
 
-  // Every line's outputs over the chunk from its reads (Reads or Standing), a line at full
-  // capacity giving its newer points; false where one of those is not finite or is -0.
-  template <typename Positions>
-  ZORVALITH_WIDE bool read(const DelayLines<n>& lines, const Positions& reads, ChunkOf<n>& outputs) const
+  // Every line's outputs over the chunk from its reads, a line at full capacity giving its newer
+  // points; false where one of those is not finite or is -0. Gliding reads took the outputs as
+  // they were located.
+  ZORVALITH_WIDE bool read(const DelayLines<n>&, const Reads& reads, ChunkOf<n>& outputs) const
+  {
+    return reads.full == 0 || newerPointsPlain(outputs, reads.full);
+  }
+  ZORVALITH_WIDE bool read(const DelayLines<n>& lines, const Standing& reads, ChunkOf<n>& outputs) const
   {
     lines.prefetchAhead(reads.start);
     const float* line = lines.storage();
@@ -462,17 +489,17 @@ private:
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
     for (size_t i = 0; i < n; ++i)
-      alongRing |= uint32_t(reads.start[i] <= lastStart && reads.everyOther(i)) << i;
+      alongRing |= uint32_t(reads.start[i] <= lastStart) << i;
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i)
-        _mm256_storeu_ps(outputs[i], alongTime(line + i * stride + reads.start[i], reads.weights(i), false));
+        _mm256_storeu_ps(outputs[i], alongTime(line + i * stride + reads.start[i], reads.weight(i), false));
       return true;
     }
     for (size_t i = 0; i < n; ++i, line += stride) {
       const bool full = reads.full >> i & 1u;
       if (alongRing >> i & 1u)
-        _mm256_storeu_ps(outputs[i], alongTime(line + reads.start[i], reads.weights(i), full));
+        _mm256_storeu_ps(outputs[i], alongTime(line + reads.start[i], reads.weight(i), full));
       else
         reads.bySample(lines, i, outputs[i], full);
     }
@@ -498,11 +525,14 @@ private:
   // their newer points.
   ZORVALITH_WIDE static __m256 alongTime(const float* p, __m256 fraction, bool newerOnly)
   {
-    const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-    const __m256 newerPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    if (newerOnly) return newerPoints;
-    const __m256 olderPoints = inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-    return _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fraction));
+    const PointPairs points = pointsAlong(p);
+    return newerOnly ? points.newer : between(points, fraction);
+  }
+
+  // The read between two points, as DelayLines::read forms it.
+  ZORVALITH_WIDE static __m256 between(PointPairs points, __m256 fraction)
+  {
+    return _mm256_sub_ps(points.newer, _mm256_mul_ps(_mm256_sub_ps(points.newer, points.older), fraction));
   }
 
   // The smoothers' values over the chunk, line by line; the last ones become planned.
@@ -510,12 +540,23 @@ private:
   {
     float bySample[chunkLength][n];
     for (size_t k = 0; k < registers; ++k) {
-      __m256 value = _mm256_loadu_ps(&times.value[first(k)]);
+      const __m256 start = _mm256_loadu_ps(&times.value[first(k)]);
       const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
       const __m256 step = _mm256_loadu_ps(&times.step[first(k)]);
-      for (size_t m = 0; m < chunkLength; ++m) {
-        value = WideLanes::glide(value, target, step);
+      // Far from its target all through the chunk, a time only moves by its step.
+      const __m256 moved = _mm256_add_ps(start, step);
+      __m256 value = moved;
+      _mm256_storeu_ps(&bySample[0][first(k)], value);
+      for (size_t m = 1; m < chunkLength; ++m) {
+        value = _mm256_add_ps(value, step);
         _mm256_storeu_ps(&bySample[m][first(k)], value);
+      }
+      if (!WideLanes::onlyMoves(start, target, moved, value)) {
+        value = start;
+        for (size_t m = 0; m < chunkLength; ++m) {
+          value = WideLanes::glide(value, target, step);
+          _mm256_storeu_ps(&bySample[m][first(k)], value);
+        }
       }
       _mm256_storeu_ps(&planned[first(k)], value);
     }

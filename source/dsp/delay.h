@@ -256,15 +256,26 @@ public:
   // instead, for the last cache line of each round only, and a prefetch never faults.
   void prefetchAhead(const int32_t* older) const
   {
-    if (!prefetching) return;
-    const float* line = stored;
-    const int32_t written = ahead(writeIndex);
+    const Prefetch ask = prefetchingAhead();
 #pragma GCC unroll 12
-    for (size_t i = 0; i < n; ++i, line += size) {
-      Lanes::prefetch(line + written);
-      Lanes::prefetch(pointsOn(line, older[i] + readAhead));
-    }
+    for (size_t i = 0; i < n; ++i) ask(i, older[i]);
   }
+
+  // prefetchAhead line by line, for the lines of one chunk: ask(i, older) for line i.
+  struct Prefetch {
+    const float* stored;
+    size_t size;
+    int32_t written; // where the lines write ahead
+    bool on;
+    void operator()(size_t i, int32_t older) const
+    {
+      if (!on) return;
+      const float* line = stored + i * size;
+      Lanes::prefetch(line + written);
+      Lanes::prefetch(pointsOn(line, older + readAhead));
+    }
+  };
+  Prefetch prefetchingAhead() const { return {stored, size_t(size), ahead(writeIndex), prefetching}; }
 
   // Silences every line; the write position stays.
   void reset()

@@ -29,6 +29,23 @@ ZORVALITH_WIDE inline __m256 glide(__m256 value, __m256 target, __m256 step)
   return _mm256_blendv_ps(snapped, value, still);
 }
 
+// Whether glide, from value on, does nothing but add its step up to last, first being the value
+// one step on: no lane stands still or snaps to target on the way. Adding a step moves every
+// value one way (rounding keeps the order), and so does its distance from target: it is enough
+// that first and last lie on one side of target, at least the snap distance away.
+ZORVALITH_WIDE inline bool onlyMoves(__m256 value, __m256 target, __m256 first, __m256 last)
+{
+  const __m256 sign = _mm256_set1_ps(-0.0f);
+  const __m256 snap = _mm256_set1_ps(snapDistance);
+  const __m256 toFirst = _mm256_sub_ps(first, target), toLast = _mm256_sub_ps(last, target);
+  const __m256 moving = _mm256_cmp_ps(value, target, _CMP_NEQ_OQ); // neither equal nor NaN
+  const __m256 firstFar = _mm256_cmp_ps(_mm256_andnot_ps(sign, toFirst), snap, _CMP_GE_OQ);
+  const __m256 lastFar = _mm256_cmp_ps(_mm256_andnot_ps(sign, toLast), snap, _CMP_GE_OQ);
+  const __m256 sides = _mm256_xor_ps(toFirst, toLast); // sign set where they lie on either side
+  return _mm256_movemask_ps(_mm256_and_ps(moving, _mm256_and_ps(firstFar, lastFar))) == 0xff
+         && _mm256_movemask_ps(sides) == 0;
+}
+
 // Advances smoothers first to first + 7 of SmootherLanes-like arrays one sample; returns the values.
 ZORVALITH_WIDE inline __m256 glide(float* value, const float* target, const float* step)
 {

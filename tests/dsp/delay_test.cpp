@@ -135,12 +135,12 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
   const double sampleRate = 1000.0;
   const float capacity = 0.05f;                  // 101 points
   const float pointTime = 1.0f / 2000.0f;        // seconds per stored point
-  SmoothingContext context{1000.0f, 64.0f, 16.0f}; // glides over four blocks of 16
+  SmoothingContext context{1000.0f, 60.0f, 16.0f}; // glides over 60 samples, ending inside a chunk
   const struct {
     float points;  // probed line's delay
     bool accepted; // whether its chunks may read ahead
   } probes[] = {{0.0f, false}, {1.5f, false}, {14.0f, false}, {15.9f, false}, {16.0f, true},
-                {17.5f, true}, {99.0f, true},  {100.0f, false}, {500.0f, false}};
+                {17.5f, true}, {60.0f, true},  {99.0f, true},   {100.0f, false}, {500.0f, false}};
   for (const bool gliding : {false, true}) {
     for (const auto& probe : probes) {
       SCOPED_TRACE(testing::Message() << probe.points << " points" << (gliding ? ", gliding" : ""));
