@@ -2,6 +2,7 @@
 // engine and the reference transcription side by side, and the memory each instance holds.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <new>
@@ -106,25 +107,30 @@ template <typename Engine> std::unique_ptr<Engine> makeEngine(const Patch& patch
   return engine;
 }
 
-// Renders 5 s per iteration like a host would, with a new note every second.
-template <typename Engine>
-void renderNotesEverySecond(benchmark::State& state, const Patch& patch, double sampleRate)
-{
-  auto engine = makeEngine<Engine>(patch, sampleRate);
-  const bool input = &patch != &defaultPatch;
-
-  std::vector<float> in0(blockSize), in1(blockSize), out0(blockSize), out1(blockSize);
-  for (size_t i = 0; i < blockSize; ++i) {
-    in0[i] = float(i % 31) * 0.001f - 0.015f;
-    in1[i] = float(i % 17) * 0.001f - 0.008f;
+// Renders like a host would, with a new note every second of audio.
+template <typename Engine> class Renderer {
+public:
+  Renderer(const Patch& patch, double sampleRate)
+    : engine(makeEngine<Engine>(patch, sampleRate))
+    , sampleRate(sampleRate)
+    , input(&patch != &defaultPatch)
+    , in0(blockSize)
+    , in1(blockSize)
+    , out0(blockSize)
+    , out1(blockSize)
+  {
+    for (size_t i = 0; i < blockSize; ++i) {
+      in0[i] = float(i % 31) * 0.001f - 0.015f;
+      in1[i] = float(i % 17) * 0.001f - 0.008f;
+    }
   }
 
-  const size_t samplesPerIteration = size_t(secondsPerIteration * sampleRate);
-  const size_t samplesPerNote = size_t(sampleRate);
-  int32_t noteId = 0;
-  for (auto _ : state) {
-    size_t sinceNote = samplesPerNote;
-    for (size_t done = 0; done < samplesPerIteration; done += blockSize) {
+  // Renders the next seconds of audio (whole blocks); returns the CPU seconds they took.
+  double render(double seconds)
+  {
+    const size_t samplesPerNote = size_t(sampleRate);
+    const double start = cpuSeconds();
+    for (size_t done = 0; done < size_t(seconds * sampleRate); done += blockSize) {
       engine->setParameters();
       if (sinceNote >= samplesPerNote) {
         engine->noteOff(noteId);
@@ -137,10 +143,41 @@ void renderNotesEverySecond(benchmark::State& state, const Patch& patch, double 
       benchmark::DoNotOptimize(out0.data());
       sinceNote += blockSize;
     }
+    return cpuSeconds() - start;
   }
-  const double audioSeconds = double(samplesPerIteration) / sampleRate;
-  state.counters["audio_s_per_cpu_s"]
-    = benchmark::Counter(audioSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+
+private:
+  static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+  std::unique_ptr<Engine> engine;
+  double sampleRate;
+  bool input;
+  std::vector<float> in0, in1, out0, out1;
+  int32_t noteId = 0;
+  size_t sinceNote = size_t(-1); // a note at once
+};
+
+// The reference and the shipped engine render the same 5 s in turns of a tenth of it, the one
+// that starts each turn alternating, so that the machine's changes of speed (from other load, its
+// clock, its caches) meet both alike; each run's ratio compares them over the same turns.
+void renderSideBySide(benchmark::State& state, const Patch& patch, double sampleRate)
+{
+  Renderer<Oracle::SynthEngine> oracle(patch, sampleRate);
+  Renderer<Steinberg::Synth::SynthEngine> shipped(patch, sampleRate);
+  constexpr int turns = 10;
+  constexpr double turnSeconds = secondsPerIteration / turns;
+  for (auto _ : state) {
+    double oracleSeconds = 0, shippedSeconds = 0;
+    for (int turn = 0; turn < turns; ++turn) {
+      if (turn % 2 == 0) oracleSeconds += oracle.render(turnSeconds);
+      shippedSeconds += shipped.render(turnSeconds);
+      if (turn % 2 == 1) oracleSeconds += oracle.render(turnSeconds);
+    }
+    state.SetIterationTime(oracleSeconds + shippedSeconds);
+    state.counters["oracle"] = secondsPerIteration / oracleSeconds;
+    state.counters["shipped"] = secondsPerIteration / shippedSeconds;
+    state.counters["ratio"] = oracleSeconds / shippedSeconds;
+  }
 }
 
 // Bytes an instance holds after setup at the sample rate.
@@ -166,12 +203,9 @@ const Case cases[] = {
   {"gliding", &glidingPatch, 96000},
 };
 
-std::string caseName(const char* engine, const Case& c)
-{
-  return std::string(engine) + "/" + c.patchName + "/" + std::to_string(int(c.sampleRate));
-}
+std::string caseName(const Case& c) { return std::string(c.patchName) + "/" + std::to_string(int(c.sampleRate)); }
 
-// Prints the usual per-run lines, then the medians side by side with their ratio.
+// Prints the usual per-run lines, then the medians side by side.
 class SideBySideReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override
@@ -179,22 +213,25 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
-      const auto counter = run.counters.find("audio_s_per_cpu_s");
-      if (counter != run.counters.end()) medians[run.run_name.function_name] = counter->second.value;
+      auto& figures = medians[run.run_name.function_name];
+      for (const char* name : {"oracle", "shipped", "ratio"}) {
+        const auto counter = run.counters.find(name);
+        if (counter != run.counters.end()) figures[name] = counter->second.value;
+      }
     }
   }
 
   void Finalize() override
   {
     ConsoleReporter::Finalize();
-    std::printf("\nSeconds of audio per CPU second, block %zu, median of %d runs\n", blockSize,
-                repetitions);
+    std::printf("\nSeconds of audio per CPU second, block %zu, median of %d runs; the engines take turns within\n"
+                "each run, and the ratio is the median of the runs' own\n",
+                blockSize, repetitions);
     std::printf("%-10s %8s %10s %10s %8s\n", "patch", "rate", "oracle", "shipped", "ratio");
     for (const auto& c : cases) {
-      const double oracle = medians[caseName("oracle", c)];
-      const double shipped = medians[caseName("shipped", c)];
-      std::printf("%-10s %8d %10.2f %10.2f %7.2fx\n", c.patchName, int(c.sampleRate), oracle,
-                  shipped, oracle > 0 ? shipped / oracle : 0.0);
+      auto& figures = medians[caseName(c)];
+      std::printf("%-10s %8d %10.2f %10.2f %7.2fx\n", c.patchName, int(c.sampleRate), figures["oracle"],
+                  figures["shipped"], figures["ratio"]);
     }
     std::printf("\nMemory per instance after setup (bytes)\n");
     std::printf("%8s %12s %12s\n", "rate", "oracle", "shipped");
@@ -204,21 +241,19 @@ public:
   }
 
 private:
-  std::map<std::string, double> medians;
+  std::map<std::string, std::map<std::string, double>> medians;
 };
 
-template <typename Engine> void registerEngine(const char* name)
+void registerCases()
 {
   for (const auto& c : cases) {
-    benchmark::RegisterBenchmark(caseName(name, c).c_str(),
-                                 [c](benchmark::State& state) {
-                                   renderNotesEverySecond<Engine>(state, *c.patch, c.sampleRate);
-                                 })
+    benchmark::RegisterBenchmark(caseName(c).c_str(),
+                                 [c](benchmark::State& state) { renderSideBySide(state, *c.patch, c.sampleRate); })
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1)
       ->Repetitions(repetitions)
       ->ReportAggregatesOnly(true)
-      ->MeasureProcessCPUTime();
+      ->UseManualTime();
   }
 }
 
@@ -226,16 +261,9 @@ template <typename Engine> void registerEngine(const char* name)
 
 int main(int argc, char** argv)
 {
-  // Repetitions of the two engines interleave, so that both see the same load on the machine.
-  std::vector<char*> arguments(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + 1, interleave.data());
-  argc = int(arguments.size());
-  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  registerEngine<Oracle::SynthEngine>("oracle");
-  registerEngine<Steinberg::Synth::SynthEngine>("shipped");
+  registerCases();
   SideBySideReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
