@@ -401,6 +401,8 @@ private:
       someFull = _mm256_or_si256(someFull, full);
       partlyFull = _mm256_or_si256(partlyFull, _mm256_xor_si256(full, firstLane(full)));
 
+      // The reads run along the ring, two points a sample, unless the delay's whole points change
+      // within the chunk or the reads turn around the ring's end: then they are gathered.
       const int32_t start = _mm256_cvtsi256_si32(older);
       prefetch(i, start);
       const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), everyOtherPoint());
@@ -410,7 +412,8 @@ private:
       _mm256_storeu_ps(outputs[i], _mm256_blendv_ps(output, points.newer, _mm256_castsi256_ps(full)));
     }
     if (!_mm256_testz_si256(someFull, someFull))
-      for (size_t i = 0; i < n; ++i) reads.full |= uint32_t(!_mm256_testz_si256(reads.fullAt[i], reads.fullAt[i])) << i;
+      for (size_t i = 0; i < n; ++i)
+        reads.full |= uint32_t(!_mm256_testz_si256(reads.fullAt[i], reads.fullAt[i])) << i;
     reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
     const uint32_t shortSamples = laneBits(refused); // lane m: some line reads into the chunk
     return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
