@@ -290,10 +290,7 @@ private:
     // capacity, whose reads no line's stepping could keep exact.
     ZORVALITH_WIDE uint32_t shortLines() const
     {
-      if (partlyFull) return 0;
-      uint32_t lines = 0;
-      for (size_t i = 0; i < n; ++i) lines |= uint32_t(!_mm256_testz_si256(inChunk[i], inChunk[i])) << i;
-      return lines;
+      return partlyFull ? 0 : linesWithAny(inChunk);
     }
     ZORVALITH_WIDE void step(const DelayLines<n>&, size_t i, Steps& steps) const
     {
@@ -411,9 +408,7 @@ private:
       const __m256 output = between(points, fraction);
       _mm256_storeu_ps(outputs[i], _mm256_blendv_ps(output, points.newer, _mm256_castsi256_ps(full)));
     }
-    if (!_mm256_testz_si256(someFull, someFull))
-      for (size_t i = 0; i < n; ++i)
-        reads.full |= uint32_t(!_mm256_testz_si256(reads.fullAt[i], reads.fullAt[i])) << i;
+    if (!_mm256_testz_si256(someFull, someFull)) reads.full = linesWithAny(reads.fullAt);
     reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
     const uint32_t shortSamples = laneBits(refused); // lane m: some line reads into the chunk
     return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
@@ -565,6 +560,14 @@ private:
     }
     for (size_t k = 0; k < registers; ++k)
       transposeEight(&bySample[0][first(k)], n, seconds[first(k)], chunkLength);
+  }
+
+  // The lines (one bit each) with some lane set in their masks.
+  ZORVALITH_WIDE static uint32_t linesWithAny(const __m256i (&masks)[n])
+  {
+    uint32_t lines = 0;
+    for (size_t i = 0; i < n; ++i) lines |= uint32_t(!_mm256_testz_si256(masks[i], masks[i])) << i;
+    return lines;
   }
 
   // One bit per lane of a mask, lane 0 lowest.

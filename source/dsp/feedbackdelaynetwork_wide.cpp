@@ -113,19 +113,16 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
 
 namespace {
 
-// A line's inputs over the chunk from the network's inputs x and the line's feedback and gain:
-// (x + feedback) * gain, as in process.
-ZORVALITH_WIDE inline __m256 lineInputsOf(__m256 x, const float* feedback, float gain)
-{
-  return _mm256_mul_ps(_mm256_add_ps(x, _mm256_loadu_ps(feedback)), _mm256_set1_ps(gain));
-}
-
-// Every line's inputs over the chunk, line by line, as LineChunk::write takes them.
+// Every line's inputs over the chunk from the network's inputs x and the lines' feedback and gain,
+// line by line: (x + feedback) * gain, as in process.
 struct LineInputs {
   __m256 x;
   const ChunkOf<FeedbackDelayNetwork::lineCount>& feedback;
   const float* gain;
-  ZORVALITH_WIDE __m256 operator()(size_t i) const { return lineInputsOf(x, feedback[i], gain[i]); }
+  ZORVALITH_WIDE __m256 operator()(size_t i) const
+  {
+    return _mm256_mul_ps(_mm256_add_ps(x, _mm256_loadu_ps(feedback[i])), _mm256_set1_ps(gain[i]));
+  }
 };
 
 // acc plus term(j) for j from first to 11, added in that order: the ordered sums over the lines
@@ -243,11 +240,11 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::startStepping(size_t m)
 {
   // Up to sample m the feedback came ahead from good outputs, so the stepping lines' inputs up
   // to there are written at once.
-  const __m256 x = _mm256_loadu_ps(chunkInput);
+  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, inputGain};
   for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     float inputs[chunkLength];
-    _mm256_storeu_ps(inputs, lineInputsOf(x, chunkFeedback[i], inputGain[i]));
+    _mm256_storeu_ps(inputs, input(i));
     chunk.writeStepping(lines, i, inputs, m + 1);
     steppedInput[i] = inputs[m];
   }
@@ -309,8 +306,8 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
 
 ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs) const
 {
-  const __m256 x = _mm256_loadu_ps(chunkInput);
-  for (size_t i = 0; i < lineCount; ++i) _mm256_storeu_ps(inputs[i], lineInputsOf(x, chunkFeedback[i], inputGain[i]));
+  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, inputGain};
+  for (size_t i = 0; i < lineCount; ++i) _mm256_storeu_ps(inputs[i], input(i));
 }
 
 } // namespace SomeDSP
