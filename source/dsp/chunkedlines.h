@@ -340,17 +340,20 @@ private:
     return false;
   }
 
-  // Whether no time moves: each is at its target (or NaN), where the glide leaves it.
+  // Whether no time moves: a glide step leaves each as it is, and so does every step after it
+  // until the next aim. That is a time at its target (or NaN), and one stuck short of it: a long
+  // glide's step can fall below half a unit in the last place of its value while the value is
+  // still beyond the snap distance.
   ZORVALITH_WIDE static bool standingStill(const SmootherLanes<n>& times)
   {
-    __m256 still = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    __m256i still = _mm256_set1_epi32(-1);
     for (size_t k = 0; k < registers; ++k) {
       const __m256 value = _mm256_loadu_ps(&times.value[first(k)]);
-      const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
-      still = _mm256_and_ps(still, _mm256_or_ps(_mm256_cmp_ps(value, target, _CMP_EQ_OQ),
-                                                _mm256_cmp_ps(value, target, _CMP_UNORD_Q)));
+      const __m256 next = WideLanes::glide(value, _mm256_loadu_ps(&times.target[first(k)]),
+                                           _mm256_loadu_ps(&times.step[first(k)]));
+      still = _mm256_and_si256(still, _mm256_cmpeq_epi32(_mm256_castps_si256(next), _mm256_castps_si256(value)));
     }
-    return _mm256_movemask_ps(still) == 0xff;
+    return laneBits(still) == 0xff;
   }
 
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points

@@ -123,11 +123,20 @@ ZORVALITH_WIDE bool planAndRead(LineChunk<n>& chunk, const DelayLines<n>& lines,
   return chunk.planAndRead(lines, times, outputs);
 }
 
+// How the probed chunks' times move.
+enum class Times {
+  standing, // at their targets
+  gliding,  // up to them, over 60 samples (ending inside a chunk)
+  // The rest short of their targets, beyond the snap distance, with steps too small to move them:
+  stuck,    // line 0 within the snap distance, snapping at the first sample
+  creeping, // line 0 moving by one unit in the last place a sample
+};
+
 // A chunk reads every line ahead of its writes only where no sample reads a point written in the
 // chunk: sample m (0 to 7) needs 2m + 2 points of delay, so one line at 15 points must send the
 // chunk sample by sample, and at 16 points need not; nor may the older point at full capacity be
-// the input just written. Lines standing still and gliding, against one Delay per line, and the
-// chunks sent sample by sample as the networks and chains send them.
+// the input just written. Lines standing still, gliding and stuck short of their targets, against
+// one Delay per line, and the chunks sent sample by sample as the networks and chains send them.
 TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
@@ -135,22 +144,29 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
   const double sampleRate = 1000.0;
   const float capacity = 0.05f;                  // 101 points
   const float pointTime = 1.0f / 2000.0f;        // seconds per stored point
-  SmoothingContext context{1000.0f, 60.0f, 16.0f}; // glides over 60 samples, ending inside a chunk
+  const SmoothingContext context{1000.0f, 60.0f, 16.0f};
+  const SmoothingContext longContext{1000.0f, 1e5f, 16.0f}; // steps of 2e-10 s over 2e-5 s
   const struct {
     float points;  // probed line's delay
     bool accepted; // whether its chunks may read ahead
   } probes[] = {{0.0f, false}, {1.5f, false}, {14.0f, false}, {15.9f, false}, {16.0f, true},
                 {17.5f, true}, {60.0f, true},  {99.0f, true},   {100.0f, false}, {500.0f, false}};
-  for (const bool gliding : {false, true}) {
+  for (const Times mode : {Times::standing, Times::gliding, Times::stuck, Times::creeping}) {
     for (const auto& probe : probes) {
-      SCOPED_TRACE(testing::Message() << probe.points << " points" << (gliding ? ", gliding" : ""));
+      SCOPED_TRACE(testing::Message() << probe.points << " points, times " << int(mode));
       DelayLines<n> lines(sampleRate, capacity);
       SmootherLanes<n> times;
       std::vector<Delay> expected(n, Delay(sampleRate, 0.0f, capacity));
       for (size_t i = 0; i < n; ++i) {
         const float seconds = (i == 5 ? probe.points : 40.0f + float(i)) * pointTime;
-        times.reset(i, gliding ? seconds * 0.5f : seconds);
-        times.push(context, i, seconds); // gliding up to it, or standing there
+        // Line 0 at 40 points (0.02 s) has units of 2^-29 s in the last place.
+        const float shortOf = mode == Times::standing ? 0.0f
+                              : mode == Times::gliding ? seconds * 0.5f
+                              : i != 0                 ? 2e-5f
+                              : mode == Times::stuck   ? 5e-6f
+                                                       : 1.2e-4f;
+        times.reset(i, seconds - shortOf);
+        times.push(mode == Times::gliding ? context : longContext, i, seconds);
       }
       SmootherLanes<n> referenceTimes = times; // sample by sample, for the Delays
       LineChunk<n> chunk;
@@ -186,7 +202,8 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
           }
         }
       }
-      if (!gliding) {
+      EXPECT_EQ(std::memcmp(times.value, referenceTimes.value, sizeof times.value), 0);
+      if (mode == Times::standing) {
         EXPECT_EQ(accepted > 0, probe.accepted);
       }
     }
