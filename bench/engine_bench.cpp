@@ -83,14 +83,17 @@ using Patch = std::vector<std::pair<ID, double>>;
 constexpr size_t blockSize = 512;
 constexpr double secondsPerIteration = 5;
 constexpr int repetitions = 5;
+// Audio rendered untimed before the first run: the runs measure the engines as they go on, not
+// as they set out (at 96000 Hz the heaviest case's first glide takes about 6 s).
+constexpr double leadInSeconds = 8;
 
 const Patch defaultPatch{};
 
 // Every stage runs all the time: networks and saturation on, a stick that rings for 4 s, the
 // longest smoothing, and audio at both inputs. Each note draws the same delay times again (the
 // seed restarts with it), so they stand still once reached: at 48000 Hz from the first block on
-// (before it the block length is unknown and the first times jump), at 96000 Hz only after the
-// first glide, which outlasts a run.
+// (before it the block length is unknown and the first times jump), at 96000 Hz after the first
+// glide, which the lead-in covers.
 const Patch heaviestPatch{{ID::fdn, 1.0},       {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
                           {ID::stickDecay, 1.0}, {ID::smoothness, 1.0}};
 
@@ -157,13 +160,38 @@ private:
   size_t sinceNote = size_t(-1); // a note at once
 };
 
+// The reference and the shipped engine, rendering one case on and on through its runs.
+struct SideBySide {
+  SideBySide(const Patch& patch, double sampleRate)
+    : oracle(patch, sampleRate)
+    , shipped(patch, sampleRate)
+  {
+    oracle.render(leadInSeconds);
+    shipped.render(leadInSeconds);
+  }
+  Renderer<Oracle::SynthEngine> oracle;
+  Renderer<Steinberg::Synth::SynthEngine> shipped;
+};
+
+// The engines of the case being run; the case before gives its memory back.
+SideBySide& enginesFor(const Patch& patch, double sampleRate)
+{
+  static std::unique_ptr<SideBySide> engines;
+  static std::pair<const Patch*, double> running;
+  if (!engines || running != std::make_pair(&patch, sampleRate)) {
+    engines.reset();
+    engines = std::make_unique<SideBySide>(patch, sampleRate);
+    running = {&patch, sampleRate};
+  }
+  return *engines;
+}
+
 // The reference and the shipped engine render the same 5 s in turns of a tenth of it, the one
 // that starts each turn alternating, so that the machine's changes of speed (from other load, its
 // clock, its caches) meet both alike; each run's ratio compares them over the same turns.
 void renderSideBySide(benchmark::State& state, const Patch& patch, double sampleRate)
 {
-  Renderer<Oracle::SynthEngine> oracle(patch, sampleRate);
-  Renderer<Steinberg::Synth::SynthEngine> shipped(patch, sampleRate);
+  auto& [oracle, shipped] = enginesFor(patch, sampleRate);
   constexpr int turns = 10;
   constexpr double turnSeconds = secondsPerIteration / turns;
   for (auto _ : state) {
