@@ -36,6 +36,8 @@ const PinnedOutput pinnedOutputs[] = {
    0x97eaf8d5b41af401ull, {0xb8cc077f, 0x378a9f2d, 0x3ba9b029, 0xbc58eb06, 0xbbdbba85}},
   {"GlidingAutomationAt44100Block64",
    0x0f5d897de2f7ef3dull, {0xbb79babe, 0x3f78e17c, 0x4186f36b, 0x44191910, 0x42e24b5d}},
+  {"GlidesStuckShortOfTheirTargetsAt22050Block256",
+   0x88a4edc3da6a1539ull, {0x3eabb929, 0xbe517a04, 0xbd0bc656, 0xbe5d1e9e, 0xbda09de2}},
 };
 
 const PinnedOutput* pinnedFor(const std::string& name)

@@ -272,6 +272,13 @@ inline std::vector<Scenario> pinnedScenarios()
                    parameterAt(200, ID::allpass2Feedback, 1.0),
                    parameterAt(250, ID::allpass1Feedback, 0.0)}});
 
+  // New delay times at the second note glide on for seconds at the longest smoothing, until
+  // their steps fall below what moves them, short of their targets.
+  list.push_back({"GlidesStuckShortOfTheirTargetsAt22050Block256", 22050, {256}, 132352, Input::both,
+                  {{ID::fdn, 1.0}, {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
+                   {ID::stickDecay, 1.0}, {ID::smoothness, 1.0}, {ID::retriggerTime, 0.0}},
+                  {noteOnAt(0, 1, 60, 0, 0.8f), noteOnAt(86, 2, 67, 0, 0.8f)}});
+
   return list;
 }
 
