@@ -316,11 +316,8 @@ private:
     }
     ZORVALITH_WIDE void step(const DelayLines<n>& lines, size_t i, Steps& steps) const
     {
-      const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
       const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), everyOtherPoint());
-      const __m256i inside = _mm256_cmpgt_epi32(size, along);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps.older),
-                          _mm256_sub_epi32(along, _mm256_andnot_si256(inside, size)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(steps.older), WideLanes::wrapOnce(along, int32_t(lines.lineSize())));
       _mm256_storeu_ps(steps.fraction, _mm256_set1_ps(fraction[i]));
     }
 
@@ -373,14 +370,16 @@ private:
                                       ChunkOf<n>& outputs)
   {
     // The glide runs along time with the lines side by side; the rest line by line, along time.
-    glide(times, seconds);
+    float firstSeconds[n];
+    const bool oneWay = glide(times, seconds, firstSeconds);
 
     const auto g = lines.geometry();
-    int32_t writeAt[chunkLength]; // each sample's write position
-    for (size_t m = 0, at = size_t(g.writeIndex); m < chunkLength; ++m, at = size_t(lines.after(int32_t(at))))
-      writeAt[m] = int32_t(at);
-    const __m256i behind = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(writeAt)),
-                                            _mm256_set1_epi32(g.size));
+    const __m256i behind = _mm256_add_epi32(writePositions(lines), _mm256_set1_epi32(g.size));
+    if (oneWay && readInRange(lines, behind, firstSeconds, outputs)) {
+      reads.full = 0;
+      reads.partlyFull = false;
+      return chunkLength;
+    }
 
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
@@ -415,6 +414,64 @@ private:
     reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
     const uint32_t shortSamples = laneBits(refused); // lane m: some line reads into the chunk
     return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
+  }
+
+  // Each sample's write position over the chunk.
+  ZORVALITH_WIDE static __m256i writePositions(const DelayLines<n>& lines)
+  {
+    const int32_t writeIndex = lines.geometry().writeIndex, size = int32_t(lines.lineSize());
+    if (size > int32_t(2 * chunkLength)) // the chunk goes at most once around the ring
+      return WideLanes::wrapOnce(_mm256_add_epi32(_mm256_set1_epi32(writeIndex), everyOtherPoint()), size);
+    int32_t writeAt[chunkLength];
+    for (size_t m = 0, at = size_t(writeIndex); m < chunkLength; ++m, at = size_t(lines.after(int32_t(at))))
+      writeAt[m] = int32_t(at);
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(writeAt));
+  }
+
+  // Where the times, moving one way through the chunk, keep every delay from a chunk's points up
+  // to short of full capacity (their ends tell): then no read reaches into the chunk's writes,
+  // none needs clamping, and this reads every line's outputs over the chunk and returns true.
+  // Otherwise it returns false.
+  ZORVALITH_WIDE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
+                                  ChunkOf<n>& outputs) const
+  {
+    const auto g = lines.geometry();
+    const __m256 rate = _mm256_set1_ps(g.rate);
+    const __m256 least = _mm256_set1_ps(float(2 * chunkLength)), longest = _mm256_set1_ps(g.longest);
+    const __m256i behindFirst = _mm256_set1_epi32(g.writeIndex + g.size);
+    const __m256i pastLastStart = _mm256_set1_epi32(g.size - int32_t(2 * chunkLength) + 1);
+    __m256 inRange = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    int32_t start[n];   // each line's first read
+    uint32_t along = 0; // lines whose reads run along the ring, two points a sample
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 firstPoints = _mm256_mul_ps(_mm256_loadu_ps(&firstSeconds[first(k)]), rate);
+      const __m256 lastPoints = _mm256_mul_ps(_mm256_loadu_ps(&planned[first(k)]), rate);
+      inRange = _mm256_and_ps(inRange, _mm256_and_ps(_mm256_cmp_ps(firstPoints, least, _CMP_GE_OQ),
+                                                     _mm256_cmp_ps(lastPoints, least, _CMP_GE_OQ)));
+      inRange = _mm256_and_ps(inRange, _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_LT_OQ),
+                                                     _mm256_cmp_ps(lastPoints, longest, _CMP_LT_OQ)));
+      const __m256i firstWhole = _mm256_cvttps_epi32(firstPoints);
+      const __m256i older = WideLanes::readPosition(behindFirst, firstWhole, g.size);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&start[first(k)]), older);
+      const __m256i steady = _mm256_cmpeq_epi32(firstWhole, _mm256_cvttps_epi32(lastPoints));
+      along |= laneBits(_mm256_and_si256(steady, _mm256_cmpgt_epi32(pastLastStart, older))) << first(k);
+    }
+    if (_mm256_movemask_ps(inRange) != 0xff) return false;
+
+    // Each delay lies between a chunk's points and full capacity, so locate's clamps leave it.
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const auto prefetch = lines.prefetchingAhead();
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
+      const __m256i whole = _mm256_cvttps_epi32(points);
+      const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
+      prefetch(i, start[i]);
+      const PointPairs pair = along >> i & 1u ? pointsAlong(line + start[i])
+                                              : gathered(lines, line, WideLanes::readPosition(behind, whole, g.size));
+      _mm256_storeu_ps(outputs[i], between(pair, fraction));
+    }
+    return true;
   }
 
   // Every lane of v set to its first.
@@ -536,9 +593,11 @@ private:
     return _mm256_sub_ps(points.newer, _mm256_mul_ps(_mm256_sub_ps(points.newer, points.older), fraction));
   }
 
-  // The smoothers' values over the chunk, line by line; the last ones become planned.
-  ZORVALITH_WIDE void glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds)
+  // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the
+  // last ones become planned. Returns whether every time only moved by its step, one way.
+  ZORVALITH_WIDE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
+    bool oneWay = true;
     float bySample[chunkLength][n];
     for (size_t k = 0; k < registers; ++k) {
       const __m256 start = _mm256_loadu_ps(&times.value[first(k)]);
@@ -553,6 +612,7 @@ private:
         _mm256_storeu_ps(&bySample[m][first(k)], value);
       }
       if (!WideLanes::onlyMoves(start, target, moved, value)) {
+        oneWay = false;
         value = start;
         for (size_t m = 0; m < chunkLength; ++m) {
           value = WideLanes::glide(value, target, step);
@@ -561,8 +621,10 @@ private:
       }
       _mm256_storeu_ps(&planned[first(k)], value);
     }
+    std::memcpy(firstSeconds, bySample[0], sizeof firstSeconds);
     for (size_t k = 0; k < registers; ++k)
       transposeEight(&bySample[0][first(k)], n, seconds[first(k)], chunkLength);
+    return oneWay;
   }
 
   // The lines (one bit each) with some lane set in their masks.

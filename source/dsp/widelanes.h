@@ -74,6 +74,19 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
   }
 }
 
+// Point indices less than twice the ring's size, back inside the ring.
+ZORVALITH_WIDE inline __m256i wrapOnce(__m256i index, int32_t ringSize)
+{
+  const __m256i size = _mm256_set1_epi32(ringSize);
+  return _mm256_sub_epi32(index, _mm256_andnot_si256(_mm256_cmpgt_epi32(size, index), size));
+}
+
+// The older point read whole points behind a write position plus the ring's size (behind).
+ZORVALITH_WIDE inline __m256i readPosition(__m256i behind, __m256i whole, int32_t ringSize)
+{
+  return wrapOnce(_mm256_sub_epi32(behind, whole), ringSize);
+}
+
 // DelayLines::locate on eight lanes, each with its own write position plus the ring's size
 // (behind): the fraction and whole points of the delay, and the read positions returned.
 template <typename Geometry>
@@ -86,10 +99,7 @@ ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, __m256i 
   const __m256 s = _mm256_and_ps(_mm256_cmp_ps(capped, _mm256_setzero_ps(), _CMP_GT_OQ), capped);
   whole = _mm256_cvttps_epi32(s);
   fraction = _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole));
-  const __m256i size = _mm256_set1_epi32(g.size);
-  const __m256i back = _mm256_sub_epi32(behind, whole);
-  const __m256i below = _mm256_cmpgt_epi32(size, back);
-  return _mm256_sub_epi32(back, _mm256_andnot_si256(below, size));
+  return readPosition(behind, whole, g.size);
 }
 
 // DelayLines::locate on eight lanes: fraction stored, read positions returned.

@@ -126,7 +126,7 @@ ZORVALITH_WIDE bool planAndRead(LineChunk<n>& chunk, const DelayLines<n>& lines,
 // How the probed chunks' times move.
 enum class Times {
   standing, // at their targets
-  gliding,  // up to them, over 60 samples (ending inside a chunk)
+  gliding,  // to them over 60 samples (ending inside a chunk): the probed line down, the rest up
   // The rest short of their targets, beyond the snap distance, with steps too small to move them:
   stuck,    // line 0 within the snap distance, snapping at the first sample
   creeping, // line 0 moving by one unit in the last place a sample
@@ -161,7 +161,7 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
         const float seconds = (i == 5 ? probe.points : 40.0f + float(i)) * pointTime;
         // Line 0 at 40 points (0.02 s) has units of 2^-29 s in the last place.
         const float shortOf = mode == Times::standing ? 0.0f
-                              : mode == Times::gliding ? seconds * 0.5f
+                              : mode == Times::gliding ? (i == 5 ? -0.5f : 0.5f) * seconds
                               : i != 0                 ? 2e-5f
                               : mode == Times::stuck   ? 5e-6f
                                                        : 1.2e-4f;
