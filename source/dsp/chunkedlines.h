@@ -375,11 +375,7 @@ private:
 
     const auto g = lines.geometry();
     const __m256i behind = _mm256_add_epi32(writePositions(lines), _mm256_set1_epi32(g.size));
-    if (oneWay && readInRange(lines, behind, firstSeconds, outputs)) {
-      reads.full = 0;
-      reads.partlyFull = false;
-      return chunkLength;
-    }
+    if (oneWay && readInRange(lines, behind, firstSeconds, reads, outputs)) return chunkLength;
 
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
@@ -428,12 +424,13 @@ private:
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(writeAt));
   }
 
-  // Where the times, moving one way through the chunk, keep every delay from a chunk's points up
-  // to short of full capacity (their ends tell): then no read reaches into the chunk's writes,
-  // none needs clamping, and this reads every line's outputs over the chunk and returns true.
+  // Where the times, moving one way through the chunk, keep every delay at least a chunk's points
+  // long and either short of full capacity or at it all through (their ends tell): then no read
+  // reaches into the chunk's writes, and this reads every line's outputs over the chunk (the
+  // newer points of the lines at full capacity, which go to reads.full) and returns true.
   // Otherwise it returns false.
   ZORVALITH_WIDE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
-                                  ChunkOf<n>& outputs) const
+                                  Reads& reads, ChunkOf<n>& outputs) const
   {
     const auto g = lines.geometry();
     const __m256 rate = _mm256_set1_ps(g.rate);
@@ -443,34 +440,50 @@ private:
     __m256 inRange = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     int32_t start[n];   // each line's first read
     uint32_t along = 0; // lines whose reads run along the ring, two points a sample
+    uint32_t full = 0;  // lines at full capacity
     for (size_t k = 0; k < registers; ++k) {
       const __m256 firstPoints = _mm256_mul_ps(_mm256_loadu_ps(&firstSeconds[first(k)]), rate);
       const __m256 lastPoints = _mm256_mul_ps(_mm256_loadu_ps(&planned[first(k)]), rate);
-      inRange = _mm256_and_ps(inRange, _mm256_and_ps(_mm256_cmp_ps(firstPoints, least, _CMP_GE_OQ),
-                                                     _mm256_cmp_ps(lastPoints, least, _CMP_GE_OQ)));
-      inRange = _mm256_and_ps(inRange, _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_LT_OQ),
-                                                     _mm256_cmp_ps(lastPoints, longest, _CMP_LT_OQ)));
-      const __m256i firstWhole = _mm256_cvttps_epi32(firstPoints);
+      const __m256 longEnough = _mm256_and_ps(_mm256_cmp_ps(firstPoints, least, _CMP_GE_OQ),
+                                              _mm256_cmp_ps(lastPoints, least, _CMP_GE_OQ));
+      const __m256 belowFull = _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_LT_OQ),
+                                             _mm256_cmp_ps(lastPoints, longest, _CMP_LT_OQ));
+      const __m256 atFull = _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_GE_OQ),
+                                          _mm256_cmp_ps(lastPoints, longest, _CMP_GE_OQ));
+      inRange = _mm256_and_ps(inRange, _mm256_and_ps(longEnough, _mm256_or_ps(belowFull, atFull)));
+      full |= uint32_t(_mm256_movemask_ps(atFull)) << first(k);
+      const __m256i firstWhole = _mm256_cvttps_epi32(_mm256_blendv_ps(firstPoints, longest, atFull));
+      const __m256i lastWhole = _mm256_cvttps_epi32(_mm256_blendv_ps(lastPoints, longest, atFull));
       const __m256i older = WideLanes::readPosition(behindFirst, firstWhole, g.size);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(&start[first(k)]), older);
-      const __m256i steady = _mm256_cmpeq_epi32(firstWhole, _mm256_cvttps_epi32(lastPoints));
+      const __m256i steady = _mm256_cmpeq_epi32(firstWhole, lastWhole);
       along |= laneBits(_mm256_and_si256(steady, _mm256_cmpgt_epi32(pastLastStart, older))) << first(k);
     }
     if (_mm256_movemask_ps(inRange) != 0xff) return false;
 
-    // Each delay lies between a chunk's points and full capacity, so locate's clamps leave it.
+    // Each delay lies between a chunk's points and full capacity, so locate's clamps leave it;
+    // at full capacity they hold it at the longest delay, and the outputs are the newer points.
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingAhead();
+    const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
     for (size_t i = 0; i < n; ++i, line += stride) {
+      prefetch(i, start[i]);
+      if (full >> i & 1u) {
+        const PointPairs pair = along >> i & 1u ? pointsAlong(line + start[i])
+                                                : gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
+        _mm256_storeu_ps(outputs[i], pair.newer);
+        continue;
+      }
       const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
       const __m256i whole = _mm256_cvttps_epi32(points);
       const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
-      prefetch(i, start[i]);
       const PointPairs pair = along >> i & 1u ? pointsAlong(line + start[i])
                                               : gathered(lines, line, WideLanes::readPosition(behind, whole, g.size));
       _mm256_storeu_ps(outputs[i], between(pair, fraction));
     }
+    reads.full = full;
+    reads.partlyFull = false;
     return true;
   }
 
@@ -594,7 +607,7 @@ private:
   }
 
   // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the
-  // last ones become planned. Returns whether every time only moved by its step, one way.
+  // last ones become planned. Returns whether every time went one way, if at all.
   ZORVALITH_WIDE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
     bool oneWay = true;
@@ -612,12 +625,18 @@ private:
         _mm256_storeu_ps(&bySample[m][first(k)], value);
       }
       if (!WideLanes::onlyMoves(start, target, moved, value)) {
-        oneWay = false;
+        // Some time stands or snaps to its target. Each should still go one way, if at all; as
+        // that costs little to check, it is checked.
+        __m256 rose = _mm256_setzero_ps(), fell = rose;
         value = start;
         for (size_t m = 0; m < chunkLength; ++m) {
-          value = WideLanes::glide(value, target, step);
+          const __m256 next = WideLanes::glide(value, target, step);
+          rose = _mm256_or_ps(rose, _mm256_cmp_ps(next, value, _CMP_GT_OQ));
+          fell = _mm256_or_ps(fell, _mm256_cmp_ps(next, value, _CMP_LT_OQ));
+          value = next;
           _mm256_storeu_ps(&bySample[m][first(k)], value);
         }
+        oneWay = oneWay && _mm256_testz_ps(rose, fell);
       }
       _mm256_storeu_ps(&planned[first(k)], value);
     }

@@ -131,6 +131,7 @@ enum class Times {
   stuck,    // line 0 within the snap distance, snapping at the first sample
   creeping, // line 0 moving by one unit in the last place a sample
 };
+const char* const timesNames[] = {"standing", "gliding", "stuck", "creeping"};
 
 // A chunk reads every line ahead of its writes only where no sample reads a point written in the
 // chunk: sample m (0 to 7) needs 2m + 2 points of delay, so one line at 15 points must send the
@@ -153,7 +154,7 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
                 {17.5f, true}, {60.0f, true},  {99.0f, true},   {100.0f, false}, {500.0f, false}};
   for (const Times mode : {Times::standing, Times::gliding, Times::stuck, Times::creeping}) {
     for (const auto& probe : probes) {
-      SCOPED_TRACE(testing::Message() << probe.points << " points, times " << int(mode));
+      SCOPED_TRACE(testing::Message() << probe.points << " points, times " << timesNames[int(mode)]);
       DelayLines<n> lines(sampleRate, capacity);
       SmootherLanes<n> times;
       std::vector<Delay> expected(n, Delay(sampleRate, 0.0f, capacity));
