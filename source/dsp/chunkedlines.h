@@ -468,8 +468,8 @@ private:
     const auto prefetch = lines.prefetchingAhead();
     const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
     for (size_t i = 0; i < n; ++i, line += stride) {
-      prefetch(i, start[i]);
       if (full >> i & 1u) {
+        prefetch(i, start[i]);
         const PointPairs pair = along >> i & 1u ? pointsAlong(line + start[i])
                                                 : gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
         _mm256_storeu_ps(outputs[i], pair.newer);
@@ -478,14 +478,27 @@ private:
       const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
       const __m256i whole = _mm256_cvttps_epi32(points);
       const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
-      const PointPairs pair = along >> i & 1u ? pointsAlong(line + start[i])
-                                              : gathered(lines, line, WideLanes::readPosition(behind, whole, g.size));
-      _mm256_storeu_ps(outputs[i], between(pair, fraction));
+      if (along >> i & 1u) {
+        prefetch(i, start[i]);
+        _mm256_storeu_ps(outputs[i], between(pointsAlong(line + start[i]), fraction));
+        continue;
+      }
+      // A delay that changes fast moves the reads faster than along the ring, or back. The points
+      // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
+      const __m256i older = WideLanes::readPosition(behind, whole, g.size);
+      const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = lastLane(older);
+      const int32_t travel = lastRead - firstRead;
+      prefetch(i, firstRead);
+      prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
+      _mm256_storeu_ps(outputs[i], between(gathered(lines, line, older), fraction));
     }
     reads.full = full;
     reads.partlyFull = false;
     return true;
   }
+
+  // The last lane of v.
+  ZORVALITH_WIDE static int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
 
   // Every lane of v set to its first.
   ZORVALITH_WIDE static __m256i firstLane(__m256i v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
