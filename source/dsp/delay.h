@@ -274,14 +274,15 @@ public:
       Lanes::prefetch(line + written);
       Lanes::prefetch(pointsOn(line, older + readAhead));
     }
-    // Line i's reads from first to last, either way round, a cache line at a time (at most four
-    // of them): for reads that move faster than along the ring.
+    // Line i's reads from first to last, either way round, at four points evenly apart (every
+    // cache line of them up to three cache lines apart): for reads that move faster than along
+    // the ring.
     void reads(size_t i, int32_t first, int32_t last) const
     {
       if (!on) return;
       const float* line = stored + i * size;
-      const int32_t way = last >= first ? pointsPerCacheLine : -pointsPerCacheLine;
-      for (int k = 0; k < 4 && (last - first) * way >= 0; ++k, first += way) Lanes::prefetch(pointsOn(line, first));
+      const int32_t apart = (last - first) / 3;
+      for (int32_t k = 0; k < 4; ++k) Lanes::prefetch(pointsOn(line, first + k * apart));
     }
   };
   Prefetch prefetchingAhead() const { return {stored, size_t(size), ahead(writeIndex), prefetching}; }
