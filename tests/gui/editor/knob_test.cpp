@@ -138,7 +138,8 @@ TEST_F(KnobMouse, ControlClickResetsToTheDefaultWithoutDrag)
   EXPECT_EQ(knob->getValue(), 0.25f);
   EXPECT_EQ(moveTo(0), kMouseEventNotHandled);
   EXPECT_EQ(knob->getValue(), 0.25f);
-  EXPECT_EQ(listener.events, (std::vector<ListenerEvent>{begin, begin, change(0.25f), end, end}));
+  // The reset's own edit nests inside the press's: the listener sees only the outer one.
+  EXPECT_EQ(listener.events, (std::vector<ListenerEvent>{begin, change(0.25f), end}));
   EXPECT_FALSE(knob->isEditing());
 }
 

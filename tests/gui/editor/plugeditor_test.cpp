@@ -229,6 +229,18 @@ TEST_F(EditorTest, ControlClickResetsAKnobAndTheSliderToTheParameterDefault)
   EXPECT_EQ(controller->getParamNormalized(ID::gain), 0.5);
 }
 
+TEST_F(EditorTest, ControlClickResetReachesTheHostAsOneBeginPerformEnd)
+{
+  controller->setQuietly(ID::fdnTime, 0.0);
+  open();
+  const double reset = double(control(ID::fdnTime)->getDefaultValue());
+  click(centreOf(control(ID::fdnTime)), kLButton | kControl);
+  EXPECT_EQ(log, (Log{{Event::beginEdit, ID::fdnTime},
+                      {Event::setParamNormalized, ID::fdnTime, reset},
+                      {Event::performEdit, ID::fdnTime, reset},
+                      {Event::endEdit, ID::fdnTime}}));
+}
+
 TEST_F(EditorTest, ValueChangedSetsAndPerformsWithTheTagsId)
 {
   open();

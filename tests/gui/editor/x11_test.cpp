@@ -26,6 +26,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -293,6 +294,14 @@ protected:
     host.settle();
   }
 
+  void controlKey(bool down)
+  {
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Control_L), down ? True : False,
+                      CurrentTime);
+    XSync(display, False);
+    host.settle();
+  }
+
   // Pixels of the window that differ from the frame drawn offscreen, at most `limit` listed.
   std::vector<std::string> differencesFromOffscreen(size_t limit = 5)
   {
@@ -337,6 +346,24 @@ TEST_F(EditorWindow, KnobDragReachesTheHostAsOneEdit)
   }
   EXPECT_NEAR(previous, startValue + 50 * 0.004, 1e-6);
   EXPECT_EQ(controller->getParamNormalized(ID::fdnTime), previous);
+}
+
+TEST_F(EditorWindow, ControlClickResetReachesTheHostAsOneBeginPerformEnd)
+{
+  controller->setParamNormalized(ID::fdnTime, 0.0);
+  control(ID::fdnTime)->setValueNormalized(0.0f);
+  log.clear();
+  const double reset = double(control(ID::fdnTime)->getDefaultValue());
+  pointerTo(control(ID::fdnTime)->getViewSize().getCenter());
+  controlKey(true);
+  leftButton(true);
+  leftButton(false);
+  controlKey(false);
+  ASSERT_TRUE(host.runUntil([&] { return !log.empty() && log.back().kind == Event::endEdit; }));
+  EXPECT_EQ(log, (Log{{Event::beginEdit, ID::fdnTime},
+                      {Event::setParamNormalized, ID::fdnTime, reset},
+                      {Event::performEdit, ID::fdnTime, reset},
+                      {Event::endEdit, ID::fdnTime}}));
 }
 
 TEST_F(EditorWindow, ButtonClickTogglesItsParameter)

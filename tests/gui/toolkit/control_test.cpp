@@ -222,6 +222,32 @@ TEST_F (EditRouting, BeginAndEndEditReachTheHostWithTheTag)
 	EXPECT_FALSE (slider->isEditing ());
 }
 
+TEST_F (EditRouting, NestedEditsReachTheHostOnlyAtTheOutermostLevel)
+{
+	slider->beginEdit ();
+	slider->beginEdit ();
+	slider->endEdit ();
+	EXPECT_EQ (handler->log, (Log {"host begin 28"}));
+	EXPECT_TRUE (slider->isEditing ());
+	slider->endEdit ();
+	EXPECT_EQ (handler->log, (Log {"host begin 28", "host end 28"}));
+	EXPECT_EQ (listener.log, (Log {"listener begin 28", "listener end 28"}));
+	EXPECT_FALSE (slider->isEditing ());
+	slider->endEdit ();
+	EXPECT_EQ (handler->log.size (), 2u) << "an end without a begin goes nowhere";
+}
+
+TEST_F (EditRouting, ResetInsideAnOpenEditIsPartOfIt)
+{
+	// What a knob does: it opens an edit for the press, and the reset opens its own inside it.
+	slider->setValueNormalized (0.9f);
+	slider->beginEdit ();
+	EXPECT_TRUE (slider->checkDefaultValue (CButtonState (kLButton | kControl)));
+	slider->endEdit ();
+	EXPECT_EQ (handler->log, (Log {"host begin 28", "host end 28"}));
+	EXPECT_EQ (listener.log, (Log {"listener begin 28", "changed 28 0.500000", "listener end 28"}));
+}
+
 TEST_F (EditRouting, ResetGestureIsOneCompleteEdit)
 {
 	slider->setValueNormalized (0.9f);

@@ -79,9 +79,12 @@ void CControl::valueChanged ()
 		listener->valueChanged (this);
 }
 
+// Edits nest (a reset inside a press, say); the listener and the frame see only the outermost,
+// so that the host gets one begin and one end per gesture.
 void CControl::beginEdit ()
 {
-	++editing;
+	if (++editing != 1)
+		return;
 	if (listener)
 		listener->controlBeginEdit (this);
 	if (auto frame = getFrame ())
@@ -90,12 +93,14 @@ void CControl::beginEdit ()
 
 void CControl::endEdit ()
 {
+	if (editing == 0)
+		return;
+	if (--editing != 0)
+		return;
 	if (auto frame = getFrame ())
 		frame->endEdit (tag);
 	if (listener)
 		listener->controlEndEdit (this);
-	if (editing > 0)
-		--editing;
 }
 
 void CControl::setTag (int32_t val)

@@ -36,6 +36,8 @@ public:
 
 	// --- edits
 	virtual void valueChanged ();
+	// Nested edits count: only the outermost begin and end reach the listener and the frame; an
+	// end without a begin does nothing.
 	virtual void beginEdit ();
 	virtual void endEdit ();
 	bool isEditing () const { return editing > 0; }
