@@ -3,6 +3,7 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_TSAN ?= build-tsan
 BUILD_FUZZ ?= build-fuzz
+BUILD_PLAIN ?= build-plain
 BUILD_WIN64 ?= build-win64
 JOBS       ?= $(shell nproc)
 DEMO_DIR   ?= demo
@@ -26,7 +27,7 @@ demo: build
 test: build
 	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZORVALITH_SANITIZE=ON -DZORVALITH_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
-	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)
+	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_PLAIN)
 
 # Each state fuzz target for FUZZ_SECONDS, from the seed corpus and what earlier runs found.
 fuzz: deps
@@ -54,4 +55,4 @@ install: build
 	@echo "installed $(HOME)/.vst3/Zorvalith.vst3"
 
 clean:
-	@rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)
+	@rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_PLAIN)

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test: the plain build's suite, then the same suite built with ASan and UBSan, the
-# race test built with ThreadSanitizer, and the fuzz targets (clang) for a fixed number of runs.
+# race test built with ThreadSanitizer, the engine's tests on the lanes' plain fallback, and the
+# fuzz targets (clang) for a fixed number of runs.
 set -euo pipefail
 build=${1:-build}
 build_asan=${2:-build-asan}
 build_tsan=${3:-build-tsan}
 build_fuzz=${4:-build-fuzz}
+build_plain=${5:-build-plain}
 jobs=$(nproc)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -23,6 +25,19 @@ if cmake --build "$build_tsan" -j "$jobs" --target reliability_race_tests >/dev/
   ctest --test-dir "$build_tsan" -R '^StateRace\.' --no-tests=error --output-on-failure || status=1
 else
   echo "the race test did not build"; status=1
+fi
+
+# Where neither SSE2 nor AVX2 is compiled in, the lanes take their plain fallback: the engine's
+# tests (only they) check that it gives the same bits.
+echo "== engine tests on the lanes' plain fallback ($build_plain)"
+plain_tests=(zorvalith_dsp_units_test zorvalith_engine_test zorvalith_engine_oracle_test)
+cmake -S . -B "$build_plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVALITH_BENCH=OFF -DZORVALITH_PLAIN_LANES=ON >/dev/null
+if cmake --build "$build_plain" -j "$jobs" --target "${plain_tests[@]}" >/dev/null; then
+  for test in "${plain_tests[@]}"; do
+    "$build_plain/tests/dsp/$test" --gtest_brief=1 || status=1
+  done
+else
+  echo "the engine tests on the plain fallback did not build"; status=1
 fi
 
 echo "== fuzz targets for a fixed number of runs ($build_fuzz)"

@@ -46,7 +46,7 @@ float hostInput(float sample)
 SynthEngine::SynthEngine() = default;
 SynthEngine::~SynthEngine() = default;
 
-void SynthEngine::setup(double hostSampleRate)
+void SynthEngine::setup(double hostSampleRate, LanePath path)
 {
   const float fs = float(hostSampleRate);
   sampleRate = fs;
@@ -60,7 +60,7 @@ void SynthEngine::setup(double hostSampleRate)
   oscillators = std::make_unique<SineOscillatorLanes<oscillatorCount>>(fs);
   noise = std::make_unique<VelvetNoise>(fs, hostSampleRate);
 
-  wideLanes = hasWideLanes();
+  wideLanes = path == LanePath::eightLanes && canRun(path);
 
   // Old buffers go before the new ones are made, so re-activation never holds two sets.
   // The networks' lines lie in one block, for the fewest large pages (see LineStorage).

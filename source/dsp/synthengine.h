@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cpufeatures.h"
 #include "largepages.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
@@ -24,6 +25,8 @@ class VelvetNoise;
 
 namespace Steinberg::Synth {
 
+using SomeDSP::LanePath;
+
 // One held note: it only supplies the output velocity.
 struct NoteInfo {
   int32_t noteId;
@@ -41,7 +44,10 @@ public:
   SynthEngine& operator=(const SynthEngine&) = delete;
 
   // Builds every DSP object for the sample rate (Hz), clears all state and seeds the generators.
-  void setup(double sampleRate);
+  // Blocks are rendered on path from here on where this processor can run it, else on four lanes.
+  void setup(double sampleRate, LanePath path = SomeDSP::fastestLanePath());
+  // The path that blocks are rendered on.
+  LanePath lanePath() const { return wideLanes ? LanePath::eightLanes : LanePath::fourLanes; }
   // Clears all signal state and restarts the network generator from the seed.
   void reset();
   // Transport start: restarts the network generator and the tremolo phase.

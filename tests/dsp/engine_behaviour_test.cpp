@@ -220,6 +220,20 @@ TEST(Engine, FdnOffFreezesTheNetworksUntilSwitchedOnAgain)
   EXPECT_EQ(bits(a, onFrom, 14), bits(b, offFrom, 14));
 }
 
+TEST(Engine, SetupTakesTheChosenLanePathWhereTheProcessorCanRunIt)
+{
+  auto engine = std::make_unique<SynthEngine>();
+  engine->setup(sampleRate);
+  EXPECT_EQ(engine->lanePath(), SomeDSP::fastestLanePath());
+  for (const LanePath path : Scenarios::everyLanePath) {
+    SCOPED_TRACE(SomeDSP::nameOf(path));
+    engine->setup(sampleRate, path);
+    EXPECT_EQ(engine->lanePath(), SomeDSP::canRun(path) ? path : LanePath::fourLanes);
+  }
+  engine->setup(sampleRate);
+  EXPECT_EQ(engine->lanePath(), SomeDSP::fastestLanePath());
+}
+
 TEST(Engine, InPlaceBuffersRenderLikeSeparateOnes)
 {
   SynthEngine separate, inPlace;

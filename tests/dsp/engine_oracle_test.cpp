@@ -20,26 +20,31 @@ using Scenarios::Input;
 using Scenarios::Scenario;
 
 // Both channels of a whole run, as bit patterns.
-template <typename Engine> std::vector<uint32_t> renderBits(Engine& engine, const Scenario& scenario)
+template <typename Engine, typename Setup>
+std::vector<uint32_t> renderBits(Engine& engine, const Scenario& scenario, const Setup& setup)
 {
   std::vector<uint32_t> bits;
   bits.reserve(2 * scenario.length);
-  Scenarios::render(engine, scenario, [&](const float* out0, const float* out1, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-      bits.push_back(Scenarios::bitsOf(out0[i]));
-      bits.push_back(Scenarios::bitsOf(out1[i]));
-    }
-  });
+  Scenarios::render(
+    engine, scenario,
+    [&](const float* out0, const float* out1, size_t length) {
+      for (size_t i = 0; i < length; ++i) {
+        bits.push_back(Scenarios::bitsOf(out0[i]));
+        bits.push_back(Scenarios::bitsOf(out1[i]));
+      }
+    },
+    setup);
   return bits;
 }
 
-void expectSameBits(const Scenario& scenario)
+// The shipped engine on path against the reference.
+void expectSameBits(const Scenario& scenario, LanePath path)
 {
   SCOPED_TRACE(scenario.name);
   auto reference = std::make_unique<Oracle::SynthEngine>();
   auto shipped = std::make_unique<SynthEngine>();
-  const auto expected = renderBits(*reference, scenario);
-  const auto actual = renderBits(*shipped, scenario);
+  const auto expected = renderBits(*reference, scenario, Scenarios::SetupAtRate{});
+  const auto actual = renderBits(*shipped, scenario, Scenarios::SetupOnPath{path});
   ASSERT_EQ(actual.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     if (actual[i] == expected[i]) continue;
@@ -50,9 +55,18 @@ void expectSameBits(const Scenario& scenario)
   }
 }
 
-TEST(EngineAgainstOracle, SameBitsInEveryPinnedScenario)
+// Each test on every lane path this processor can run.
+class EngineAgainstOracle : public ::testing::TestWithParam<LanePath> {
+protected:
+  void SetUp() override
+  {
+    if (!SomeDSP::canRun(GetParam())) GTEST_SKIP() << "this build on this processor cannot run " << SomeDSP::nameOf(GetParam());
+  }
+};
+
+TEST_P(EngineAgainstOracle, SameBitsInEveryPinnedScenario)
 {
-  for (const auto& scenario : Scenarios::pinnedScenarios()) expectSameBits(scenario);
+  for (const auto& scenario : Scenarios::pinnedScenarios()) expectSameBits(scenario, GetParam());
 }
 
 // Random scenarios from fixed seeds: every parameter anywhere in its range (extremes often),
@@ -142,13 +156,16 @@ private:
   SomeDSP::Lcg32 random;
 };
 
-TEST(EngineAgainstOracle, SameBitsInRandomScenarios)
+TEST_P(EngineAgainstOracle, SameBitsInRandomScenarios)
 {
   for (uint32_t seed = 1; seed <= 16; ++seed) {
     RandomScenario generator(seed);
-    expectSameBits(generator.make("Random" + std::to_string(seed)));
+    expectSameBits(generator.make("Random" + std::to_string(seed)), GetParam());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LanePaths, EngineAgainstOracle, ::testing::ValuesIn(Scenarios::everyLanePath),
+                         [](const auto& info) { return std::string(SomeDSP::nameOf(info.param)); });
 
 } // namespace
 } // namespace Steinberg::Synth

@@ -56,11 +56,15 @@ std::string describe(const Fingerprint& f)
   return text;
 }
 
-TEST(EngineOutput, MatchesPinnedBitsInEveryScenario)
+// The same pinned bits on every lane path this processor can run.
+class EngineOutput : public ::testing::TestWithParam<LanePath> {};
+
+TEST_P(EngineOutput, MatchesPinnedBitsInEveryScenario)
 {
+  if (!SomeDSP::canRun(GetParam())) GTEST_SKIP() << "this build on this processor cannot run " << SomeDSP::nameOf(GetParam());
   for (const auto& scenario : Scenarios::pinnedScenarios()) {
     SCOPED_TRACE(scenario.name);
-    const Fingerprint actual = Scenarios::fingerprint<SynthEngine>(scenario);
+    const Fingerprint actual = Scenarios::fingerprint<SynthEngine>(scenario, Scenarios::SetupOnPath{GetParam()});
     const PinnedOutput* pinned = pinnedFor(scenario.name);
     if (!pinned) {
       ADD_FAILURE() << "no pinned output; actual: " << describe(actual);
@@ -70,6 +74,9 @@ TEST(EngineOutput, MatchesPinnedBitsInEveryScenario)
     EXPECT_EQ(actual.probes, pinned->probes) << "actual: " << describe(actual);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LanePaths, EngineOutput, ::testing::ValuesIn(Scenarios::everyLanePath),
+                         [](const auto& info) { return std::string(SomeDSP::nameOf(info.param)); });
 
 } // namespace
 } // namespace Steinberg::Synth

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cpufeatures.h"
 #include "lcg32.h"
 #include "parameter.h"
 
@@ -85,13 +86,28 @@ inline std::vector<std::pair<ID, double>> everyParameterAt(double normalized)
   return values;
 }
 
-// Renders a scenario; sink(out0, out1, length) sees every block.
-template <typename Engine, typename Sink>
-void render(Engine& engine, const Scenario& scenario, Sink&& sink)
+// How a scenario sets its engine up at a sample rate: as the processor does.
+struct SetupAtRate {
+  template <typename Engine> void operator()(Engine& engine, double sampleRate) const { engine.setup(sampleRate); }
+};
+
+// The same on the lane path chosen, for the shipped engine.
+struct SetupOnPath {
+  SomeDSP::LanePath path;
+  template <typename Engine> void operator()(Engine& engine, double sampleRate) const
+  {
+    engine.setup(sampleRate, path);
+  }
+};
+
+// Renders a scenario, each setup through setup(engine, sampleRate); sink(out0, out1, length)
+// sees every block.
+template <typename Engine, typename Sink, typename Setup = SetupAtRate>
+void render(Engine& engine, const Scenario& scenario, Sink&& sink, const Setup& setup = {})
 {
   for (const auto& [id, normalized] : scenario.initial)
     engine.param.values[id]->setNormalizedValue(normalized);
-  engine.setup(scenario.sampleRate);
+  setup(engine, scenario.sampleRate);
 
   SomeDSP::Lcg32 noise{12345u};
   const bool left = scenario.input == Input::left || scenario.input == Input::both;
@@ -105,7 +121,7 @@ void render(Engine& engine, const Scenario& scenario, Sink&& sink)
     for (const auto& action : scenario.actions) {
       if (action.block != block || action.kind != kind) continue;
       switch (kind) {
-      case Action::Kind::setup: engine.setup(action.value); break;
+      case Action::Kind::setup: setup(engine, action.value); break;
       case Action::Kind::parameter:
         engine.param.values[action.parameter]->setNormalizedValue(action.value);
         break;
@@ -176,21 +192,29 @@ inline size_t probeIndex(const Scenario& scenario, size_t probe)
            : scenario.length - 1;
 }
 
-template <typename Engine> Fingerprint fingerprint(const Scenario& scenario)
+template <typename Engine, typename Setup = SetupAtRate>
+Fingerprint fingerprint(const Scenario& scenario, const Setup& setup = {})
 {
   Fingerprint result;
   size_t index = 0;
   Engine engine;
-  render(engine, scenario, [&](const float* out0, const float* out1, size_t length) {
-    for (size_t i = 0; i < length; ++i, ++index) {
-      result.add(bitsOf(out0[i]));
-      result.add(bitsOf(out1[i]));
-      for (size_t probe = 0; probe < Fingerprint::probeCount; ++probe)
-        if (probeIndex(scenario, probe) == index) result.probes[probe] = bitsOf(out0[i]);
-    }
-  });
+  render(
+    engine, scenario,
+    [&](const float* out0, const float* out1, size_t length) {
+      for (size_t i = 0; i < length; ++i, ++index) {
+        result.add(bitsOf(out0[i]));
+        result.add(bitsOf(out1[i]));
+        for (size_t probe = 0; probe < Fingerprint::probeCount; ++probe)
+          if (probeIndex(scenario, probe) == index) result.probes[probe] = bitsOf(out0[i]);
+      }
+    },
+    setup);
   return result;
 }
+
+// Every lane path the shipped engine has, for tests run on each (SomeDSP::canRun tells which this
+// build on this processor can run).
+inline const SomeDSP::LanePath everyLanePath[] = {SomeDSP::LanePath::fourLanes, SomeDSP::LanePath::eightLanes};
 
 // Varied runs over sample rates, block sizes, notes and every parameter at its extremes.
 inline std::vector<Scenario> pinnedScenarios()
