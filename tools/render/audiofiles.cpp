@@ -159,6 +159,11 @@ WavWriter::WavWriter(const std::filesystem::path& destination, int rate)
     std::filesystem::remove(temporary, failed);
     throw FileError(cannotWrite(path, reason));
   }
+#ifndef _WIN32
+  // libsndfile would add a PEAK chunk, which carries the time of writing: without it the same
+  // render gives the same bytes, whenever and wherever it runs. (Our Windows writer adds none.)
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+#endif
 }
 
 WavWriter::~WavWriter()
