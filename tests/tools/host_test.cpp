@@ -211,10 +211,12 @@ TEST_F(FakeSynthTest, InputArrivesAlignedAndSilenceFollowsIt)
   RenderJob job;
   job.length = 100;
   job.notes = {};
+  auto input = std::make_shared<StereoInput>();
   for (int i = 0; i < 70; ++i) {
-    job.inputLeft.push_back(static_cast<float>(i));
-    job.inputRight.push_back(static_cast<float>(-i));
+    input->left.push_back(static_cast<float>(i));
+    input->right.push_back(static_cast<float>(-i));
   }
+  job.input = input;
   auto output = render(job, 32);
   for (size_t i = 0; i < 100; ++i) {
     ASSERT_EQ(output.left[i], i < 70 ? static_cast<float>(i) : 0.0f) << i;

@@ -224,13 +224,15 @@ TEST_F(LoaderRenderTest, BypassCopiesTheInput)
   job.length = 1000;
   job.notes = {VstHost::Note{60, 1.0f, 0, std::nullopt}};
   job.parameters = {VstHost::ParameterChange{0, 1.0}};
+  auto input = std::make_shared<VstHost::StereoInput>();
   for (int i = 0; i < 1000; ++i) {
-    job.inputLeft.push_back(static_cast<float>(i) / 1000);
-    job.inputRight.push_back(-static_cast<float>(i) / 1000);
+    input->left.push_back(static_cast<float>(i) / 1000);
+    input->right.push_back(-static_cast<float>(i) / 1000);
   }
+  job.input = input;
   std::vector<float> right;
-  EXPECT_EQ(render(job, &right), job.inputLeft);
-  EXPECT_EQ(right, job.inputRight);
+  EXPECT_EQ(render(job, &right), input->left);
+  EXPECT_EQ(right, input->right);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 extern char** environ;
 
@@ -115,13 +116,14 @@ struct BadInput {
   const char* name;
   std::vector<std::string> args;
   const char* message;
+  int status = 2;   // 2 for a bad command line, 1 for a file or plug-in that fails
   friend void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
 };
 
 class RenderBadInputTest : public RenderCliTest, public testing::WithParamInterface<BadInput> {};
 
-// Every bad input: one line on standard error that names the problem, a failing status, and
-// no file left behind (the folder holds only the prepared inputs).
+// Every bad input: one line on standard error that names the problem, its exit status, and no
+// file left behind (the folder holds only the prepared inputs).
 TEST_P(RenderBadInputTest, FailsWithOneLineAndWritesNothing)
 {
   writeFile("short.state", FakeSynth::stateSize - 1);
@@ -135,7 +137,7 @@ TEST_P(RenderBadInputTest, FailsWithOneLineAndWritesNothing)
     args.push_back(arg);
   }
   auto result = runFake(args);
-  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.status, GetParam().status);
   EXPECT_THAT(result.err, StartsWith("zorvalith-render: "));
   EXPECT_THAT(result.err, HasSubstr(GetParam().message));
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -161,18 +163,26 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput{"RateTooLow", {"-o", "@out.wav", "--rate", "100"}, "--rate 100 Hz is out of range (allowed: 8000 to 384000 Hz)"},
     BadInput{"LengthZero", {"-o", "@out.wav", "--length", "0"}, "--length 0 s is out of range"},
     BadInput{"BlockZero", {"-o", "@out.wav", "--block", "0"}, "--block 0 is out of range (allowed: 1 to 65536)"},
-    BadInput{"SeedsBackwards", {"-o", "@pack", "--seeds", "5-3"}, "the first seed is above the last"},
+    BadInput{"SeedsBackwards", {"-o", "@pack", "--seeds", "5-3"},
+             "--seeds 5-3: the first seed is above the last (allowed: FIRST <= LAST)"},
+    BadInput{"SeedsEmpty", {"-o", "@pack", "--seeds", ""}, "--seeds '' is not a range (allowed: FIRST-LAST"},
+    BadInput{"SeedsWithoutLast", {"-o", "@pack", "--seeds", "5-"}, "--seeds '5-' is not a range (allowed: FIRST-LAST"},
+    BadInput{"SeedsNegative", {"-o", "@pack", "--seeds", "-3-5"}, "--seeds '-3-5' is not a range (allowed: FIRST-LAST"},
+    BadInput{"JobsZero", {"-o", "@pack", "--seeds", "1-2", "--jobs", "0"}, "--jobs 0 is out of range (allowed: 1 to 1024)"},
+    BadInput{"JobsNotANumber", {"-o", "@pack", "--seeds", "1-2", "--jobs", "all"},
+             "--jobs 'all' is not a whole number (allowed: 1 to 1024)"},
+    BadInput{"JobsTooMany", {"-o", "@pack", "--seeds", "1-2", "--jobs", "5000"}, "(allowed: 1 to 1024)"},
     BadInput{"SeedsWithoutSeedParameter", {"-o", "@pack", "--seeds", "1-2"}, "the plug-in has no parameter 'seed'"},
     BadInput{"UnknownOption", {"-o", "@out.wav", "--loud"}, "unknown option '--loud'"},
     BadInput{"OptionWithoutValue", {"-o", "@out.wav", "--rate"}, "option --rate needs a value"},
     BadInput{"NoOutput", {}, "no output given"},
-    BadInput{"MissingStateFile", {"-o", "@out.wav", "--state", "@missing.state"}, "cannot read"},
-    BadInput{"StateOfWrongSize", {"-o", "@out.wav", "--state", "@short.state"}, "has 31 bytes (allowed: exactly 32"},
-    BadInput{"UnreadableInput", {"-o", "@out.wav", "--input", "@noise.wav"}, "cannot read input"},
-    BadInput{"OutputInMissingFolder", {"-o", "@missing/out.wav"}, "cannot write"},
-    BadInput{"OutputIsAFolder", {"-o", "@"}, "it is a folder"},
-    BadInput{"SaveStateInMissingFolder", {"-o", "@out.wav", "--save-state", "@missing/s.state"}, "cannot write"},
-    BadInput{"MissingPlugin", {"-o", "@out.wav", "--plugin", "@Missing.vst3"}, "does not exist"}),
+    BadInput{"MissingStateFile", {"-o", "@out.wav", "--state", "@missing.state"}, "cannot read", 1},
+    BadInput{"StateOfWrongSize", {"-o", "@out.wav", "--state", "@short.state"}, "has 31 bytes (allowed: exactly 32", 1},
+    BadInput{"UnreadableInput", {"-o", "@out.wav", "--input", "@noise.wav"}, "cannot read input", 1},
+    BadInput{"OutputInMissingFolder", {"-o", "@missing/out.wav"}, "cannot write", 1},
+    BadInput{"OutputIsAFolder", {"-o", "@"}, "it is a folder", 1},
+    BadInput{"SaveStateInMissingFolder", {"-o", "@out.wav", "--save-state", "@missing/s.state"}, "cannot write", 1},
+    BadInput{"MissingPlugin", {"-o", "@out.wav", "--plugin", "@Missing.vst3"}, "does not exist", 1}),
   [](const auto& info) { return std::string(info.param.name); });
 
 // The fake shows the held pitch on the left and its "level" on the right.
@@ -306,6 +316,56 @@ TEST_F(ZorvalithRenderTest, SeedsWriteOneDistinctFilePerSeed)
 
   // A seed of the pack sounds as it does alone.
   EXPECT_EQ(render("four.wav", {"--set", "seed=4"}).left, four.left);
+}
+
+// Files of folder whose names end in suffix, with their bytes.
+std::map<std::string, std::string> filesEndingIn(const fs::path& folder, const std::string& suffix)
+{
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && name.size() >= suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      files[name] = readText(entry.path());
+  }
+  return files;
+}
+
+TEST_F(ZorvalithRenderTest, PackOnManyThreadsEqualsOneThreadBitForBit)
+{
+  auto serial = run({"-o", path("serial").string(), "--length", "0.2", "--seeds", "10-21", "--jobs", "1"});
+  ASSERT_EQ(serial.status, 0) << serial.err;
+  auto parallel = run({"-o", path("parallel").string(), "--length", "0.2", "--seeds", "10-21", "--jobs", "5"});
+  ASSERT_EQ(parallel.status, 0) << parallel.err;
+  EXPECT_EQ(parallel.err, "");
+  auto expected = filesEndingIn(path("serial"), ".wav");
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_EQ(filesEndingIn(path("parallel"), ""), expected);
+}
+
+// A seed whose file cannot be written (a folder has its name) stops the pack: one line, status
+// 1, no temporary file left, and every file that is there is whole.
+TEST_F(ZorvalithRenderTest, FailingSeedStopsThePackCleanly)
+{
+  auto reference = run({"-o", path("reference").string(), "--length", "0.2", "--seeds", "1-12", "--jobs", "1"});
+  ASSERT_EQ(reference.status, 0) << reference.err;
+  auto whole = filesEndingIn(path("reference"), ".wav");
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    fs::path pack = path(std::string("pack") + jobs);
+    fs::create_directories(pack / "seed-6.wav");
+    auto result = run({"-o", pack.string(), "--length", "0.2", "--seeds", "1-12", "--jobs", jobs});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, StartsWith("zorvalith-render: cannot write '" + (pack / "seed-6.wav").string() + "'"));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    auto left = filesEndingIn(pack, "");
+    EXPECT_EQ(left.size(), std::string(jobs) == "1" ? 5u : left.size());
+    for (const auto& [name, bytes] : left) {
+      ASSERT_TRUE(whole.count(name)) << name;
+      EXPECT_TRUE(bytes == whole[name]) << name << " is not whole";
+    }
+    EXPECT_TRUE(fs::is_directory(pack / "seed-6.wav"));
+  }
 }
 
 TEST_F(ZorvalithRenderTest, SeedRangeIsCheckedAgainstTheSeedParameter)

@@ -158,9 +158,9 @@ void OfflineRenderer::fillInput(const RenderJob& job, const Block& block)
   for (auto& bus : inputBuses)
     for (auto& channel : bus.channels)
       std::fill(channel.begin(), channel.end(), 0.0f);
-  if (inputBuses.empty())
+  if (inputBuses.empty() || !job.input)
     return;
-  const std::vector<float>* sources[] = {&job.inputLeft, &job.inputRight};
+  const std::vector<float>* sources[] = {&job.input->left, &job.input->right};
   for (size_t c = 0; c < 2 && c < inputBuses[0].channels.size(); ++c) {
     const auto& source = *sources[c];
     for (int32 i = 0; i < block.size; ++i) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,13 +28,18 @@ struct ParameterChange {
   Steinberg::Vst::ParamValue normalized = 0;
 };
 
+// Stereo input, possibly shorter than the render (silence after it).
+struct StereoInput {
+  std::vector<float> left;
+  std::vector<float> right;
+};
+
 struct RenderJob {
   std::int64_t length = 0;                    // samples
   std::vector<Note> notes;
   std::vector<ParameterChange> parameters;    // sent with the first block
-  // Stereo input, possibly shorter than the render (silence after it) or absent.
-  std::vector<float> inputLeft;
-  std::vector<float> inputRight;
+  // Shared and never changed, so that a job is cheap to copy for each of many renders; null: silence.
+  std::shared_ptr<const StereoInput> input;
 };
 
 struct Block {

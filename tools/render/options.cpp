@@ -1,8 +1,10 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <thread>
 
 namespace Render {
 namespace {
@@ -11,6 +13,7 @@ constexpr int minimumRate = 8000;
 constexpr int maximumRate = 384000;
 constexpr double maximumLength = 3600; // seconds
 constexpr int maximumBlock = 65536;
+constexpr int maximumJobs = 1024;
 
 template <class Number> std::optional<Number> parseNumber(std::string_view text)
 {
@@ -32,11 +35,11 @@ double parseReal(std::string_view what, std::string_view text)
   return *value;
 }
 
-long long parseInteger(std::string_view what, std::string_view text)
+long long parseInteger(std::string_view what, std::string_view text, const std::string& allowed)
 {
   auto value = parseNumber<long long>(text);
   if (!value)
-    throw UsageError(std::string(what) + " '" + std::string(text) + "' is not a whole number");
+    throw UsageError(std::string(what) + " '" + std::string(text) + "' is not a whole number (allowed: " + allowed + ")");
   return *value;
 }
 
@@ -62,7 +65,7 @@ NoteOption parseNote(std::string_view text)
     throw UsageError(context + " too many fields (allowed: PITCH[:VELOCITY[:START[:LENGTH]]])");
 
   NoteOption note;
-  long long pitch = parseInteger(context + " pitch", fields[0]);
+  long long pitch = parseInteger(context + " pitch", fields[0], "0 to 127");
   requireRange(context + " pitch", static_cast<double>(pitch), 0, 127);
   note.pitch = static_cast<int>(pitch);
   if (fields.size() > 1) {
@@ -110,6 +113,8 @@ SeedRange parseSeeds(std::string_view text)
 
 } // namespace
 
+unsigned defaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 std::string formatNumber(double value)
 {
   // Whole numbers in full (a seed reads better as 16777215 than as 1.6777215e+07).
@@ -138,6 +143,8 @@ std::string usage()
          "  --save-state FILE       save the processor state after the (last) render\n"
          "  --input FILE            audio file fed into the stereo input (mono goes to both channels)\n"
          "  --seeds FIRST-LAST      render one file per seed into the folder -o names\n"
+         "  --jobs N                threads that render the seeds, 1 to 1024 (default: one per\n"
+         "                          hardware thread, here " + std::to_string(defaultJobs()) + ")\n"
          "  --block N               largest block in samples, 1 to 65536 (default 512)\n"
          "  --plugin PATH           the .vst3 bundle to play (default: the one built next to this program)\n"
          "  --list-parameters       print every parameter's key, range and default, then exit\n"
@@ -174,7 +181,7 @@ RenderOptions parseOptions(int argc, const char* const* argv)
     } else if (name == "-o" || name == "--output") {
       options.output = std::string(value());
     } else if (name == "--rate") {
-      long long rate = parseInteger("--rate", value());
+      long long rate = parseInteger("--rate", value(), std::to_string(minimumRate) + " to " + std::to_string(maximumRate) + " Hz");
       requireRange("--rate", static_cast<double>(rate), minimumRate, maximumRate, " Hz");
       options.rate = static_cast<int>(rate);
     } else if (name == "--length") {
@@ -183,7 +190,7 @@ RenderOptions parseOptions(int argc, const char* const* argv)
         throw UsageError("--length " + formatNumber(options.length) + " s is out of range (allowed: more than 0 s, up to " +
                          formatNumber(maximumLength) + " s)");
     } else if (name == "--block") {
-      long long block = parseInteger("--block", value());
+      long long block = parseInteger("--block", value(), "1 to " + std::to_string(maximumBlock));
       requireRange("--block", static_cast<double>(block), 1, maximumBlock);
       options.block = static_cast<int>(block);
     } else if (name == "--note") {
@@ -201,6 +208,10 @@ RenderOptions parseOptions(int argc, const char* const* argv)
       options.input = std::string(value());
     } else if (name == "--seeds") {
       options.seeds = parseSeeds(value());
+    } else if (name == "--jobs") {
+      long long jobs = parseInteger("--jobs", value(), "1 to " + std::to_string(maximumJobs));
+      requireRange("--jobs", static_cast<double>(jobs), 1, maximumJobs);
+      options.jobs = static_cast<unsigned>(jobs);
     } else if (name == "--plugin") {
       options.plugin = std::string(value());
     } else {

@@ -34,6 +34,9 @@ struct SeedRange {
   std::uint32_t last = 0;
 };
 
+// The machine's hardware threads, at least 1.
+unsigned defaultJobs();
+
 struct RenderOptions {
   bool help = false;
   bool listParameters = false;
@@ -48,6 +51,7 @@ struct RenderOptions {
   std::optional<std::filesystem::path> input;
   std::optional<std::filesystem::path> plugin;
   std::optional<SeedRange> seeds;
+  unsigned jobs = defaultJobs();     // threads that render the seeds of a pack
 };
 
 // Reads argv[1..]. Throws UsageError.

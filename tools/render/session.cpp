@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "audiofiles.h"
+#include "parallel.h"
 #include "progress.h"
 
 #include "error.h"
@@ -126,20 +127,21 @@ std::vector<char> readState(const std::filesystem::path& path, size_t expectedSi
   return state;
 }
 
-// One output file: its path and, for a seed pack, the seed's change.
+// One output file: its path and, for a seed pack, the seed and its change.
 struct Target {
   std::filesystem::path path;
-  std::optional<ParameterChange> seed;
+  std::optional<std::uint32_t> seed;
+  std::optional<ParameterChange> seedChange;
 };
 
 std::vector<Target> targetsFor(const RenderOptions& options, const ParameterCatalog& catalog)
 {
   if (!options.seeds)
-    return {Target{options.output, std::nullopt}};
+    return {Target{options.output, std::nullopt, std::nullopt}};
   const ParameterDescription& seed = seedParameter(catalog, options);
   std::vector<Target> targets;
   for (std::uint64_t value = options.seeds->first; value <= options.seeds->last; ++value)
-    targets.push_back(Target{options.output / ("seed-" + std::to_string(value) + ".wav"),
+    targets.push_back(Target{options.output / ("seed-" + std::to_string(value) + ".wav"), static_cast<std::uint32_t>(value),
                              ParameterChange{seed.id, catalog.toNormalized(seed, static_cast<double>(value))}});
   return targets;
 }
@@ -151,6 +153,80 @@ void createFolder(const std::filesystem::path& folder)
   if (failed || !std::filesystem::is_directory(folder))
     throw FileError("cannot create folder " + quoted(folder) + (failed ? ": " + failed.message() : ": a file is in the way") +
                     " (allowed: a folder path for --seeds)");
+}
+
+// What every render of a run starts from: made once, then only read, by every thread.
+struct RenderPlan {
+  const VstHost::Module& module;
+  const RenderOptions& options;
+  VstHost::RenderJob job;                      // the --set changes; each file adds its seed's
+  std::optional<std::vector<char>> startState;
+};
+
+// A fresh instance for every file: some random streams run on from one render to the next, and
+// each file should sound as it does when rendered alone. host must outlive the instance.
+std::unique_ptr<VstHost::PluginInstance> prepareInstance(const RenderPlan& plan, Steinberg::FUnknown* host)
+{
+  auto instance = std::make_unique<VstHost::PluginInstance>(plan.module, host);
+  if (plan.startState) {
+    try {
+      instance->setState(*plan.startState);
+    } catch (const VstHost::HostError& error) {
+      throw FileError("state file " + quoted(*plan.options.state) + ": " + error.what());
+    }
+  }
+  return instance;
+}
+
+// Renders target into its file in an instance of its own; returns false, leaving no file, when
+// progress stops it. finalState, when given, receives the processor's state after the render.
+bool renderTarget(const RenderPlan& plan, const Target& target, const VstHost::OfflineRenderer::Progress& progress,
+                  std::vector<char>* finalState)
+{
+  // The host context is a plain object of ours: HostApplication counts no references.
+  Steinberg::Vst::HostApplication host;
+  auto instance = prepareInstance(plan, &host);
+  VstHost::OfflineRenderer renderer(*instance, plan.options.rate, plan.options.block);
+  VstHost::RenderJob job = plan.job;
+  if (target.seedChange)
+    job.parameters.push_back(*target.seedChange);
+
+  WavWriter writer(target.path, plan.options.rate);
+  bool finished = renderer.render(
+    job, [&](const float* left, const float* right, int frames) { writer.write(left, right, frames); }, progress);
+  if (!finished)
+    return false;
+  writer.commit();
+  if (finalState)
+    *finalState = instance->getState();
+  return true;
+}
+
+std::string interruptedAfter(size_t written, size_t total)
+{
+  if (written == 0)
+    return "interrupted; nothing was written";
+  return "interrupted after " + std::to_string(written) + " of " + std::to_string(total) +
+         " files; the others were not written";
+}
+
+// Renders every seed of a pack, each on the next free one of the option's threads. Files appear
+// as their seeds finish; the first failure stops the other seeds where they are, and they leave
+// nothing behind.
+void renderPack(const RenderPlan& plan, const std::vector<Target>& targets, const std::atomic<bool>& stop,
+                std::vector<char>* finalState)
+{
+  TerminalProgress progress;
+  const size_t last = targets.size() - 1;
+  size_t written = runInParallel(
+    targets.size(), plan.options.jobs, stop,
+    [&](size_t index, const KeepGoing& keepGoing) {
+      return renderTarget(plan, targets[index], [&](std::int64_t, std::int64_t) { return keepGoing(); },
+                          index == last ? finalState : nullptr);
+    },
+    [&](size_t done) { progress.showSeeds(static_cast<std::int64_t>(done), static_cast<std::int64_t>(targets.size())); });
+  if (written < targets.size())
+    throw Interrupted(interruptedAfter(written, targets.size()));
 }
 
 } // namespace
@@ -166,8 +242,8 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
                        std::to_string(input->rate) + ")");
   }
 
+  // The module is loaded once; every render makes its own instances of it.
   auto module = VstHost::Module::load(pluginPath(options));
-  // The host context is a plain object of ours: HostApplication counts no references.
   Steinberg::Vst::HostApplication host;
   // The first instance answers what the command line is checked against.
   VstHost::PluginInstance prototype(*module, &host);
@@ -177,61 +253,43 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     return;
   }
 
-  VstHost::RenderJob job;
-  job.length = static_cast<std::int64_t>(std::llround(options.length * options.rate));
-  job.notes = notesFor(options);
-  auto settings = resolveSettings(catalog, options.settings);
-  if (input) {
-    job.inputLeft = std::move(input->left);
-    job.inputRight = std::move(input->right);
-  }
+  RenderPlan plan{*module, options, {}, std::nullopt};
+  plan.job.length = static_cast<std::int64_t>(std::llround(options.length * options.rate));
+  plan.job.notes = notesFor(options);
+  plan.job.parameters = resolveSettings(catalog, options.settings);
+  if (input)
+    plan.job.input = std::make_shared<VstHost::StereoInput>(
+      VstHost::StereoInput{std::move(input->left), std::move(input->right)});
   auto targets = targetsFor(options, catalog);
-  std::optional<std::vector<char>> startState;
   if (options.state)
-    startState = readState(*options.state, prototype.getState().size());
+    plan.startState = readState(*options.state, prototype.getState().size());
   std::optional<BytesWriter> stateWriter;
   if (options.saveState)
     stateWriter.emplace(*options.saveState);
+  std::vector<char> finalState;
+  std::vector<char>* keptState = stateWriter ? &finalState : nullptr;
 
-  TerminalProgress progress;
-  std::unique_ptr<VstHost::PluginInstance> instance;
-  for (size_t index = 0; index < targets.size(); ++index) {
-    const Target& target = targets[index];
-    // A fresh processor for every file: some random streams run on from one render to the
-    // next, and each file should sound as it does when rendered alone.
-    instance = std::make_unique<VstHost::PluginInstance>(*module, &host);
-    if (startState) {
-      try {
-        instance->setState(*startState);
-      } catch (const VstHost::HostError& error) {
-        throw FileError("state file " + quoted(*options.state) + ": " + error.what());
-      }
-    }
-    VstHost::OfflineRenderer renderer(*instance, options.rate, options.block);
-    job.parameters = settings;
-    if (target.seed)
-      job.parameters.push_back(*target.seed);
-
-    if (index == 0 && options.seeds)
-      createFolder(options.output);
-    WavWriter writer(target.path, options.rate);
-    std::string label = target.path.filename().string();
-    if (targets.size() > 1)
-      label += " (" + std::to_string(index + 1) + "/" + std::to_string(targets.size()) + ")";
-    bool finished = renderer.render(
-      job, [&](const float* left, const float* right, int frames) { writer.write(left, right, frames); },
-      [&](std::int64_t done, std::int64_t total) {
-        progress.show(label, done, total);
-        return !stop.load(std::memory_order_relaxed);
-      });
+  if (options.seeds) {
+    // Every seed's instance is prepared alike: one made here first refuses what they all would,
+    // before the folder exists.
+    prepareInstance(plan, &host);
+    createFolder(options.output);
+    renderPack(plan, targets, stop, keptState);
+    // The pack is complete: every seed's file is in place (targets, in seed order).
+  } else {
+    TerminalProgress progress;
+    const std::string label = targets[0].path.filename().string();
+    bool finished = renderTarget(plan, targets[0],
+                                 [&](std::int64_t done, std::int64_t total) {
+                                   progress.show(label, done, total);
+                                   return !stop.load(std::memory_order_relaxed);
+                                 },
+                                 keptState);
     if (!finished)
-      throw Interrupted(index == 0 ? "interrupted; nothing was written"
-                                   : "interrupted after " + std::to_string(index) + " of " +
-                                       std::to_string(targets.size()) + " files; the others were not written");
-    writer.commit();
+      throw Interrupted(interruptedAfter(0, 1));
   }
   if (stateWriter)
-    stateWriter->commit(instance->getState());
+    stateWriter->commit(finalState);
 }
 
 } // namespace Render
