@@ -26,9 +26,10 @@ mkdir -p "$demo"
 # A small sample pack: the same strike for eight seeds, one file each.
 "$render" -o "$demo/seeds" --length 3 --seeds 1-8
 
-# The editor window as it opens, and with its credits shown.
+# The editor window as it opens, and with its credits shown; and as it opens on a screen at 200 %.
 "$build/zorvalith-editor-png" -o "$demo/editor.png"
 "$build/zorvalith-editor-png" --credits -o "$demo/editor-credits.png"
+"$build/zorvalith-editor-png" --scale 2 -o "$demo/editor@2x.png"
 
 echo "demo sounds and editor pictures in $demo/:"
 for file in "$demo"/*.wav "$demo"/seeds/*.wav "$demo"/*.png; do

@@ -11,6 +11,8 @@
 #include "textbutton.h"
 #include "version.h"
 
+#include <cmath>
+
 namespace Steinberg::Vst {
 
 using namespace VSTGUI;
@@ -23,6 +25,15 @@ constexpr int32_t splashTag = -666;
 
 // Tags of the controls that stand for a host parameter; the title and the headings have others.
 bool isParameterTag(int32_t tag) { return tag >= 1 && tag <= 2147483646; }
+
+// A layout position in the view's pixels at the zoom. The frame divided the window's whole
+// pixels by the zoom; multiplying back may land a hair below them, which must not truncate.
+CPoint toViewPixels(const CPoint& where, double zoom)
+{
+  if (zoom == 1.0) return where;
+  const double hair = 1e-6;
+  return CPoint(std::floor(where.x * zoom + hair), std::floor(where.y * zoom + hair));
+}
 
 } // namespace
 
@@ -196,7 +207,9 @@ CMouseEventResult PlugEditor::onMouseDown(CFrame* frame, const CPoint& where,
   const ParamID id = ParamID(control->getTag());
   IPtr<IContextMenu> menu = owned(handler->createContextMenu(this, &id));
   if (!menu) return kMouseEventNotHandled;
-  menu->popup(UCoord(where.x), UCoord(where.y));
+  // The host places the menu in the view's own pixels, where the pointer is on screen.
+  const CPoint onScreen = toViewPixels(where, frame->getZoom());
+  menu->popup(UCoord(onScreen.x), UCoord(onScreen.y));
   return kMouseEventHandled;
 }
 

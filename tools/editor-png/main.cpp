@@ -1,6 +1,8 @@
 // zorvalith-editor-png: draws the editor window, as it opens with the factory settings, into a
-// PNG file; optionally with the credits overlay shown.
+// PNG file, at any content scale from 1 to 4; optionally with the credits overlay shown.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,11 +18,13 @@ namespace {
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
 
-const char* const usage = "Usage: zorvalith-editor-png [--credits] -o FILE.png\n"
-                          "Draws the editor window (710 x 425 pixels) into a PNG file.\n"
+const char* const usage = "Usage: zorvalith-editor-png [--credits] [--scale F] -o FILE.png\n"
+                          "Draws the editor window (710 x 425 pixels at scale 1) into a PNG file.\n"
                           "\n"
                           "  -o, --output FILE  the PNG file to write\n"
                           "      --credits      show the credits overlay, as a click on the title does\n"
+                          "      --scale F      draw at content scale F, from 1 to 4 (default 1): the\n"
+                          "                     image is round(710 F) x round(425 F) pixels\n"
                           "  -h, --help         show this help and exit\n"
                           "\n"
                           "Exit status: 0 on success, 1 if drawing or writing failed, 2 for a usage "
@@ -28,6 +32,7 @@ const char* const usage = "Usage: zorvalith-editor-png [--credits] -o FILE.png\n
 
 struct Options {
   std::string output;
+  float scale = 1.0f;
   bool credits = false;
   bool help = false;
 };
@@ -36,6 +41,18 @@ int fail(int status, const std::string& message)
 {
   std::fprintf(stderr, "zorvalith-editor-png: %s\n", message.c_str());
   return status;
+}
+
+// A decimal factor within the range the editor accepts.
+bool parseScale(const char* text, float& scale)
+{
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (!*text || *end || !std::isfinite(value)) return false;
+  using Editor = Steinberg::Vst::PlugEditor;
+  if (value < Editor::minContentScaleFactor || value > Editor::maxContentScaleFactor) return false;
+  scale = float(value);
+  return true;
 }
 
 // Returns an error message, empty on success.
@@ -47,6 +64,10 @@ std::string parseOptions(int argc, char** argv, Options& options)
       options.help = true;
     } else if (!std::strcmp(arg, "--credits")) {
       options.credits = true;
+    } else if (!std::strcmp(arg, "--scale")) {
+      if (i + 1 == argc) return "--scale needs a factor from 1 to 4";
+      if (!parseScale(argv[++i], options.scale))
+        return std::string("bad scale '") + argv[i] + "' (allowed: a number from 1 to 4)";
     } else if (!std::strcmp(arg, "-o") || !std::strcmp(arg, "--output")) {
       if (i + 1 == argc || !*argv[i + 1]) return std::string(arg) + " needs a file name";
       options.output = argv[++i];
@@ -63,7 +84,10 @@ bool showCredits(VSTGUI::CFrame& frame)
 {
   for (uint32_t i = 0; i < frame.getNbViews(); ++i) {
     if (auto title = dynamic_cast<Steinberg::Vst::SplashLabel*>(frame.getView(i))) {
-      VSTGUI::CPoint where = title->getViewSize().getCenter();
+      // The window's pixels, as a click arrives, at whatever scale the frame draws.
+      const double zoom = frame.getZoom();
+      const VSTGUI::CPoint centre = title->getViewSize().getCenter();
+      VSTGUI::CPoint where(centre.x * zoom, centre.y * zoom);
       frame.platformOnMouseDown(where, VSTGUI::CButtonState(VSTGUI::kLButton));
       frame.platformOnMouseUp(where, VSTGUI::CButtonState(VSTGUI::kLButton));
       return frame.getModalView() != nullptr;
@@ -86,6 +110,9 @@ std::string drawEditor(const Options& options, const std::string& path)
     // Without a parent window the frame still builds and draws all its views.
     if (!editor || !editor->open(nullptr)) {
       error = "the editor did not open";
+    } else if (editor->setContentScaleFactor(options.scale) != kResultTrue) {
+      error = "the editor refused the scale";
+      editor->close();
     } else {
       if (options.credits && !showCredits(*editor->getFrame()))
         error = "the credits did not open";

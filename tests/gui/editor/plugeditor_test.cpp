@@ -2,6 +2,8 @@
 // the host's context menu and the credits overlay, driven through the frame's mouse events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -426,6 +428,83 @@ TEST_F(EditorTest, ReopeningShowsTheControllersCurrentValues)
   EXPECT_EQ(control(ID::fdnCascadeMix)->getValueNormalized(), 0.75f);
 }
 
+// --- at a content scale: window pixels are the layout's times the factor
+
+TEST_F(EditorTest, ContentScaleSizesTheViewAndRefusesFactorsOutsideOneToFour)
+{
+  struct Case {
+    float factor;
+    tresult result;
+    int32 width, height;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  open();
+  for (const Case& c : {Case{1.5f, kResultTrue, 1065, 638}, Case{2.0f, kResultTrue, 1420, 850},
+                        Case{0.75f, kResultFalse, 1420, 850}, Case{4.5f, kResultFalse, 1420, 850},
+                        Case{inf, kResultFalse, 1420, 850},
+                        Case{std::numeric_limits<float>::quiet_NaN(), kResultFalse, 1420, 850},
+                        Case{3.0f, kResultTrue, 2130, 1275}, Case{1.25f, kResultTrue, 888, 531},
+                        Case{4.0f, kResultTrue, 2840, 1700}, Case{1.0f, kResultTrue, 710, 425}}) {
+    EXPECT_EQ(editor->setContentScaleFactor(c.factor), c.result) << c.factor;
+    ViewRect rect;
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.getWidth(), c.width) << c.factor;
+    EXPECT_EQ(rect.getHeight(), c.height) << c.factor;
+    auto image = renderFrameOffscreen(frame());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getWidth(), c.width) << c.factor;
+    EXPECT_EQ(image->getHeight(), c.height) << c.factor;
+  }
+}
+
+TEST_F(EditorTest, AtScaleTwoAKnobDragOf500WindowPixelsIsAFullTurn)
+{
+  struct Case {
+    int32_t modifiers;
+    double reached;
+  };
+  for (const Case& c : {Case{0, 1.0}, Case{kShift, double(0.2f)}}) {
+    controller->setQuietly(ID::fdnTime, 0.0);
+    open();
+    ASSERT_EQ(editor->setContentScaleFactor(2.0f), kResultTrue);
+    log.clear();
+    const CPoint centre = centreOf(control(ID::fdnTime));
+    const CPoint start(centre.x * 2, centre.y * 2);
+    moveTo(start, 0);
+    press(start);
+    for (int step = 1; step <= 10; ++step)
+      moveTo(start - CPoint(0, 50 * step), kLButton | c.modifiers);
+    release(start - CPoint(0, 500));
+    EXPECT_NEAR(controller->getParamNormalized(ID::fdnTime), c.reached, 1e-6) << c.modifiers;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.front(), (Event{Event::beginEdit, ID::fdnTime}));
+    EXPECT_EQ(log.back(), (Event{Event::endEdit, ID::fdnTime}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), Event{Event::beginEdit, ID::fdnTime}), 1);
+    editor->close();
+  }
+}
+
+TEST_F(EditorTest, AtScaleTwoControlClickResetsAndRightClickAsksForTheMenuAtThePointer)
+{
+  controller->setQuietly(ID::fdnTime, 0.0);
+  open();
+  ASSERT_EQ(editor->setContentScaleFactor(2.0f), kResultTrue);
+  const double reset = double(control(ID::fdnTime)->getDefaultValue());
+  const CPoint centre = centreOf(control(ID::fdnTime));
+  click(CPoint(centre.x * 2, centre.y * 2), kLButton | kControl);
+  EXPECT_EQ(log, (Log{{Event::beginEdit, ID::fdnTime},
+                      {Event::setParamNormalized, ID::fdnTime, reset},
+                      {Event::performEdit, ID::fdnTime, reset},
+                      {Event::endEdit, ID::fdnTime}}));
+  log.clear();
+  // An odd window pixel: half-way between two layout positions.
+  const CPoint corner = control(ID::gain)->getViewSize().getTopLeft();
+  const CPoint where(corner.x * 2 + 13, corner.y * 2 + 9);
+  EXPECT_EQ(press(where, kRButton), kMouseEventHandled);
+  EXPECT_EQ(log, (Log{{Event::contextMenu, ID::gain},
+                      {Event::popup, 0, 0.0, int32(where.x), int32(where.y)}}));
+}
+
 // The whole window drawn offscreen, as the host would show it.
 class EditorDrawing : public EditorTest {
 protected:
@@ -524,6 +603,51 @@ TEST_F(EditorDrawing, TitleBorderTurnsOrangeUnderThePointer)
   EXPECT_EQ(pixel(image, 450, 385), GuiTest::orange);
   EXPECT_EQ(pixel(image, 451, 385), GuiTest::orange);
   EXPECT_EQ(pixel(image, 452, 385), GuiTest::white);
+}
+
+// Every pixel of the image at scale 2 whose neighbours within 2 pixels all have its colour
+// (flat fills, backgrounds, the inside of arcs) is the pixel of the image at scale 1 at half its
+// coordinates: the scale changes the resolution, not what is drawn where.
+TEST_F(EditorDrawing, AtScaleTwoFlatAreasAreThePixelsOfTheImageAtScaleOne)
+{
+  for (ParamID id = 1; id < 29; ++id) controller->setQuietly(id, 0.3);
+  open();
+  auto single = render();
+  ASSERT_EQ(editor->setContentScaleFactor(2.0f), kResultTrue);
+  auto doubled = render();
+  ASSERT_TRUE(single && doubled);
+  const int32_t width = int32_t(doubled->getWidth()), height = int32_t(doubled->getHeight());
+  ASSERT_EQ(width, 1420);
+  ASSERT_EQ(height, 850);
+  auto pixelsOf = [](const COffscreenContext& image) {
+    std::vector<CColor> pixels;
+    for (int32_t y = 0; y < int32_t(image.getHeight()); ++y)
+      for (int32_t x = 0; x < int32_t(image.getWidth()); ++x)
+        pixels.push_back(GuiTest::pixelAt(image, x, y));
+    return pixels;
+  };
+  const std::vector<CColor> one = pixelsOf(*single), two = pixelsOf(*doubled);
+  auto flat = [&](int32_t x, int32_t y) {
+    const CColor& c = two[size_t(y * width + x)];
+    for (int32_t dy = -2; dy <= 2; ++dy)
+      for (int32_t dx = -2; dx <= 2; ++dx) {
+        const int32_t nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < width && ny < height && two[size_t(ny * width + nx)] != c)
+          return false;
+      }
+    return true;
+  };
+  size_t compared = 0;
+  std::vector<std::string> differing;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      if (!flat(x, y)) continue;
+      ++compared;
+      if (two[size_t(y * width + x)] != one[size_t((y / 2) * 710 + x / 2)] && differing.size() < 5)
+        differing.push_back("(" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    }
+  EXPECT_TRUE(differing.empty()) << ::testing::PrintToString(differing);
+  EXPECT_GT(compared, size_t(width * height) * 8 / 10) << "most of the window is flat";
 }
 
 } // namespace

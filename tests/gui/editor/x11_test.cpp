@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "parameter.h"
 #include "plugeditor.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 // Last: Xlib's macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -65,7 +67,7 @@ private:
       if (int devNull = open("/dev/null", O_WRONLY); devNull >= 0) dup2(devNull, STDERR_FILENO);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-             "800x600x24", "-noreset", static_cast<char*>(nullptr));
+             "1600x1000x24", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -85,7 +87,14 @@ private:
 // are swept after the dispatch.
 class HostFrame : public IPlugFrame, public Linux::IRunLoop {
 public:
-  tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultFalse; }
+  // Takes every size the view asks for; the test resizes the parent window to it.
+  tresult PLUGIN_API resizeView(IPlugView*, ViewRect* size) override
+  {
+    if (!size) return kInvalidArgument;
+    resizes.push_back(*size);
+    return kResultTrue;
+  }
+  std::vector<ViewRect> resizes;
 
   tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler,
                                           Linux::FileDescriptor fd) override
@@ -217,8 +226,14 @@ private:
   int dispatchDepth = 0;
 };
 
-class EditorWindow : public ::testing::Test {
+// The editor attached at the content scale of the test's parameter, set before attaching as
+// hosts on Linux do. Positions that the tests name are in the editor's layout; the pointer
+// moves in the window's pixels, which are the layout's times the scale.
+class EditorWindow : public ::testing::TestWithParam<double> {
 protected:
+  double scale = 1.0;
+  int width = 710;
+  int height = 425;
   Display* display = nullptr;
   Window parent = 0;
   HostFrame host;
@@ -236,7 +251,11 @@ protected:
     ASSERT_NE(display, nullptr);
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 710, 425, 0, 0,
+    scale = GetParam();
+    width = int(std::lround(710 * scale));
+    height = int(std::lround(425 * scale));
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
+                                 unsigned(height), 0, 0,
                                  BlackPixel(display, DefaultScreen(display)));
     XMapWindow(display, parent);
     XSync(display, False);
@@ -247,6 +266,15 @@ protected:
     ASSERT_TRUE(view);
     ASSERT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
     ASSERT_EQ(view->setFrame(&host), kResultOk);
+    if (scale != 1.0) {
+      FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
+      ASSERT_TRUE(scaling);
+      ASSERT_EQ(scaling->setContentScaleFactor(float(scale)), kResultTrue);
+    }
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    ASSERT_EQ(size.getWidth(), width);
+    ASSERT_EQ(size.getHeight(), height);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent), kPlatformTypeX11EmbedWindowID),
               kResultOk);
     host.settle();
@@ -276,13 +304,13 @@ protected:
     return nullptr;
   }
 
-  // The pointer, in window coordinates, and the left button, as the X server sees them.
+  // The pointer at a layout position, and the left button, as the X server sees them.
   void pointerTo(CPoint where)
   {
     int x, y;
     Window child;
-    XTranslateCoordinates(display, parent, DefaultRootWindow(display), int(where.x),
-                          int(where.y), &x, &y, &child);
+    XTranslateCoordinates(display, parent, DefaultRootWindow(display), int(where.x * scale),
+                          int(where.y * scale), &x, &y, &child);
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     XSync(display, False);
     host.settle();
@@ -307,10 +335,12 @@ protected:
   {
     std::vector<std::string> found;
     auto expected = VSTGUI::renderFrameOffscreen(frame());
-    XImage* shot = XGetImage(display, parent, 0, 0, 710, 425, AllPlanes, ZPixmap);
+    XImage* shot = XGetImage(display, parent, 0, 0, unsigned(width), unsigned(height), AllPlanes,
+                             ZPixmap);
     if (!expected || !shot) return {"no image"};
-    for (int y = 0; y < 425 && found.size() < limit; ++y)
-      for (int x = 0; x < 710 && found.size() < limit; ++x) {
+    if (expected->getWidth() != width || expected->getHeight() != height) return {"image size"};
+    for (int y = 0; y < height && found.size() < limit; ++y)
+      for (int x = 0; x < width && found.size() < limit; ++x) {
         const unsigned long pixel = XGetPixel(shot, x, y);
         const VSTGUI::CColor seen(uint8_t((pixel & shot->red_mask) >> 16),
                                   uint8_t((pixel & shot->green_mask) >> 8),
@@ -324,7 +354,7 @@ protected:
   }
 };
 
-TEST_F(EditorWindow, KnobDragReachesTheHostAsOneEdit)
+TEST_P(EditorWindow, KnobDragReachesTheHostAsOneEdit)
 {
   const CPoint start = control(ID::fdnTime)->getViewSize().getCenter();
   const float startValue = control(ID::fdnTime)->getValueNormalized();
@@ -348,7 +378,7 @@ TEST_F(EditorWindow, KnobDragReachesTheHostAsOneEdit)
   EXPECT_EQ(controller->getParamNormalized(ID::fdnTime), previous);
 }
 
-TEST_F(EditorWindow, ControlClickResetReachesTheHostAsOneBeginPerformEnd)
+TEST_P(EditorWindow, ControlClickResetReachesTheHostAsOneBeginPerformEnd)
 {
   controller->setParamNormalized(ID::fdnTime, 0.0);
   control(ID::fdnTime)->setValueNormalized(0.0f);
@@ -366,7 +396,7 @@ TEST_F(EditorWindow, ControlClickResetReachesTheHostAsOneBeginPerformEnd)
                       {Event::endEdit, ID::fdnTime}}));
 }
 
-TEST_F(EditorWindow, ButtonClickTogglesItsParameter)
+TEST_P(EditorWindow, ButtonClickTogglesItsParameter)
 {
   const double before = controller->getParamNormalized(ID::fdn);
   const CPoint button = control(ID::fdn)->getViewSize().getCenter();
@@ -381,7 +411,7 @@ TEST_F(EditorWindow, ButtonClickTogglesItsParameter)
                       {Event::endEdit, ID::fdn}}));
 }
 
-TEST_F(EditorWindow, WindowShowsWhatTheFrameDrawsOffscreen)
+TEST_P(EditorWindow, WindowShowsWhatTheFrameDrawsOffscreen)
 {
   // With the pointer over a knob, so that the hover state shows as well.
   pointerTo(control(ID::fdnFeedback)->getViewSize().getCenter());
@@ -392,10 +422,48 @@ TEST_F(EditorWindow, WindowShowsWhatTheFrameDrawsOffscreen)
   });
   EXPECT_TRUE(same) << "first differing pixels: " << ::testing::PrintToString(differences);
   // The hovered knob's arc is red in the window too: the screenshot saw the pointer's effect.
-  XImage* shot = XGetImage(display, parent, 539, 80, 1, 1, AllPlanes, ZPixmap);
+  XImage* shot = XGetImage(display, parent, int(539 * scale), int(80 * scale), 1, 1, AllPlanes,
+                           ZPixmap);
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(XGetPixel(shot, 0, 0) & 0xffffff, 0xfc8080ul);
   XDestroyImage(shot);
 }
+
+TEST_P(EditorWindow, ScaleChangeWhileOpenAsksTheHostAndRedrawsEverything)
+{
+  // From 1 to 2, or from 2 back to 1.
+  const double newScale = 3.0 - scale;
+  FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
+  ASSERT_TRUE(scaling);
+  ASSERT_EQ(scaling->setContentScaleFactor(float(newScale)), kResultTrue);
+  scale = newScale;
+  width = int(std::lround(710 * scale));
+  height = int(std::lround(425 * scale));
+  ASSERT_EQ(host.resizes.size(), 1u);
+  EXPECT_EQ(host.resizes[0].getWidth(), width);
+  EXPECT_EQ(host.resizes[0].getHeight(), height);
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), width);
+  EXPECT_EQ(size.getHeight(), height);
+  XResizeWindow(display, parent, unsigned(width), unsigned(height));
+  XSync(display, False);
+
+  pointerTo(control(ID::fdnFeedback)->getViewSize().getCenter());
+  std::vector<std::string> differences;
+  const bool same = host.runUntil([&] {
+    differences = differencesFromOffscreen();
+    return differences.empty();
+  });
+  EXPECT_TRUE(same) << "first differing pixels: " << ::testing::PrintToString(differences);
+}
+
+// The same gestures at the window's own scale and at twice it give the same values and the
+// same edits at the host.
+INSTANTIATE_TEST_SUITE_P(Scales, EditorWindow, ::testing::Values(1.0, 2.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return info.param == 1.0 ? std::string("AtScale1")
+                                                    : std::string("AtScale2");
+                         });
 
 } // namespace

@@ -86,41 +86,63 @@ void CDrawContext::restoreGlobalState ()
 
 namespace {
 bool isOddWidth (CCoord width) { return static_cast<int32_t> (width) % 2 != 0; }
+
+// How many surface pixels one unit of the transform covers.
+double pixelScale (const CGraphicsTransform& t)
+{
+	const double scale = std::sqrt (std::fabs (t.m11 * t.m22 - t.m12 * t.m21));
+	// Rotations and translations keep the size, whatever the rounding of their terms.
+	return std::fabs (scale - 1.) < 1e-9 ? 1. : scale;
+}
+
+// p in surface coordinates, snapped on the grid of whole units: at scale 1 the surface's pixels;
+// at scale 2 every other pixel, so that a drawing covers twice over the pixels that it covers at
+// scale 1.
+template <typename Snap>
+CPoint snapToUnits (const CPoint& p, const CGraphicsTransform& t, Snap snap)
+{
+	const double scale = pixelScale (t);
+	CPoint q = t.transform (p);
+	q (q.x / scale, q.y / scale);
+	snap (q);
+	q (q.x * scale, q.y * scale);
+	return t.inverse ().transform (q);
+}
 } // namespace
 
 CPoint CDrawContext::alignForStroke (const CPoint& p) const
 {
 	if (!getDrawMode ().integralMode ())
 		return p;
-	CPoint q = getCurrentTransform ().transform (p);
-	if (isOddWidth (getLineWidth ()))
-		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
-	else
-		q.makeIntegral ();
-	return getCurrentTransform ().inverse ().transform (q);
+	const bool odd = isOddWidth (getLineWidth ());
+	return snapToUnits (p, getCurrentTransform (), [odd] (CPoint& q) {
+		if (odd)
+			q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
+		else
+			q.makeIntegral ();
+	});
 }
 
 CPoint CDrawContext::alignRectForStroke (const CPoint& p, bool bottomRight) const
 {
 	if (!getDrawMode ().integralMode ())
 		return p;
-	CPoint q = getCurrentTransform ().transform (p);
-	if (!isOddWidth (getLineWidth ()))
-		q.makeIntegral ();
-	else if (bottomRight)
-		q (std::ceil (q.x) - 0.5, std::ceil (q.y) - 0.5);
-	else
-		q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
-	return getCurrentTransform ().inverse ().transform (q);
+	const bool odd = isOddWidth (getLineWidth ());
+	return snapToUnits (p, getCurrentTransform (), [odd, bottomRight] (CPoint& q) {
+		if (!odd)
+			q.makeIntegral ();
+		else if (bottomRight)
+			q (std::ceil (q.x) - 0.5, std::ceil (q.y) - 0.5);
+		else
+			q (std::floor (q.x) + 0.5, std::floor (q.y) + 0.5);
+	});
 }
 
 CPoint CDrawContext::alignForFill (const CPoint& p) const
 {
 	if (!getDrawMode ().integralMode ())
 		return p;
-	CPoint q = getCurrentTransform ().transform (p);
-	q.makeIntegral ();
-	return getCurrentTransform ().inverse ().transform (q);
+	return snapToUnits (p, getCurrentTransform (), [] (CPoint& q) { q.makeIntegral (); });
 }
 
 void CDrawContext::drawLines (const LineList& lines)

@@ -135,8 +135,8 @@ protected:
 	void popTransform ();
 
 	// For the platform subclasses. In integral mode, points on whole pixels (in surface
-	// coordinates): strokes of odd width run along pixel centres, a rectangle's stroke along the
-	// pixels just inside its edges.
+	// coordinates; under a scaling transform, on whole scaled pixels): strokes of odd width run
+	// along pixel centres, a rectangle's stroke along the pixels just inside its edges.
 	CPoint alignForStroke (const CPoint& p) const;
 	CPoint alignRectForStroke (const CPoint& p, bool bottomRight) const;
 	CPoint alignForFill (const CPoint& p) const;

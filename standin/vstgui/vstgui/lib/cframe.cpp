@@ -2,6 +2,7 @@
 #include "cdrawcontext.h"
 #include "imouseobserver.h"
 #include <algorithm>
+#include <cmath>
 
 namespace VSTGUI {
 
@@ -24,7 +25,7 @@ bool CFrame::open (void* pSystemWindow, PlatformType systemWindowType, IPlatform
 {
 	if (!pSystemWindow || platformFrame)
 		return false;
-	platformFrame = IPlatformFrame::createPlatformFrame (this, getViewSize (), pSystemWindow,
+	platformFrame = IPlatformFrame::createPlatformFrame (this, getPlatformSize (), pSystemWindow,
 	                                                     systemWindowType, config);
 	if (!platformFrame)
 		return false;
@@ -58,14 +59,45 @@ void CFrame::idle ()
 		platformFrame->redrawInvalidRects ();
 }
 
+// --- zoom
+
+bool CFrame::setZoom (double zoomFactor)
+{
+	if (!std::isfinite (zoomFactor) || zoomFactor <= 0.)
+		return false;
+	if (zoomFactor == zoom)
+		return true;
+	zoom = zoomFactor;
+	if (platformFrame)
+		platformFrame->setSize (getPlatformSize ());
+	// Everything is drawn anew at the new scale.
+	invalid ();
+	return true;
+}
+
+CRect CFrame::getPlatformSize () const
+{
+	const CRect& size = getViewSize ();
+	return CRect (size.left, size.top, size.left + std::round (size.getWidth () * zoom),
+	              size.top + std::round (size.getHeight () * zoom));
+}
+
+CPoint CFrame::platformToLayout (const CPoint& where) const
+{
+	return zoom == 1. ? where : CPoint (where.x / zoom, where.y / zoom);
+}
+
 void CFrame::invalidRect (const CRect& rect)
 {
 	if (!isVisible () || !platformFrame)
 		return;
 	CRect r (rect);
 	r.bound (getViewSize ());
-	if (!r.isEmpty ())
-		platformFrame->invalidRect (r);
+	if (r.isEmpty ())
+		return;
+	if (zoom != 1.)
+		r = CRect (r.left * zoom, r.top * zoom, r.right * zoom, r.bottom * zoom);
+	platformFrame->invalidRect (r);
 }
 
 void CFrame::drawRect (CDrawContext* pContext, const CRect& updateRect)
@@ -84,7 +116,19 @@ void CFrame::drawRect (CDrawContext* pContext, const CRect& updateRect)
 void CFrame::platformDrawRect (CDrawContext* context, const CRect& rect)
 {
 	CBaseObjectGuard guard (this);
-	drawRect (context, rect);
+	if (zoom == 1.)
+	{
+		drawRect (context, rect);
+		return;
+	}
+	// The window is rounded to whole pixels: the background covers the part of a pixel that the
+	// scaled layout leaves at its edges.
+	context->saveGlobalState ();
+	drawBackgroundRect (context, rect);
+	context->restoreGlobalState ();
+	// The context draws at the scale, so lines and text come out at the window's resolution.
+	CDrawContext::Transform scaled (*context, CGraphicsTransform ().scale (zoom, zoom));
+	drawRect (context, CRect (rect.left / zoom, rect.top / zoom, rect.right / zoom, rect.bottom / zoom));
 }
 
 // --- edits
@@ -267,10 +311,11 @@ void CFrame::clearMouseViews (const CPoint& where, const CButtonState& buttons)
 	}
 }
 
-// --- events from the window
+// --- events from the window: positions in window pixels, mapped to the layout at the zoom
 
-CMouseEventResult CFrame::platformOnMouseDown (CPoint& where, const CButtonState& buttons)
+CMouseEventResult CFrame::platformOnMouseDown (CPoint& platformWhere, const CButtonState& buttons)
 {
+	CPoint where = platformToLayout (platformWhere);
 	if (!getMouseEnabled ())
 		return kMouseEventNotHandled;
 	CBaseObjectGuard guard (this);
@@ -283,8 +328,9 @@ CMouseEventResult CFrame::platformOnMouseDown (CPoint& where, const CButtonState
 	return onMouseDown (where, buttons);
 }
 
-CMouseEventResult CFrame::platformOnMouseMoved (CPoint& where, const CButtonState& buttons)
+CMouseEventResult CFrame::platformOnMouseMoved (CPoint& platformWhere, const CButtonState& buttons)
 {
+	CPoint where = platformToLayout (platformWhere);
 	if (!getMouseEnabled ())
 		return kMouseEventNotHandled;
 	CBaseObjectGuard guard (this);
@@ -298,8 +344,9 @@ CMouseEventResult CFrame::platformOnMouseMoved (CPoint& where, const CButtonStat
 	return onMouseMoved (where, buttons);
 }
 
-CMouseEventResult CFrame::platformOnMouseUp (CPoint& where, const CButtonState& buttons)
+CMouseEventResult CFrame::platformOnMouseUp (CPoint& platformWhere, const CButtonState& buttons)
 {
+	CPoint where = platformToLayout (platformWhere);
 	if (!getMouseEnabled ())
 		return kMouseEventNotHandled;
 	CBaseObjectGuard guard (this);
@@ -308,8 +355,9 @@ CMouseEventResult CFrame::platformOnMouseUp (CPoint& where, const CButtonState& 
 	return result;
 }
 
-CMouseEventResult CFrame::platformOnMouseExited (CPoint& where, const CButtonState& buttons)
+CMouseEventResult CFrame::platformOnMouseExited (CPoint& platformWhere, const CButtonState& buttons)
 {
+	CPoint where = platformToLayout (platformWhere);
 	CBaseObjectGuard guard (this);
 	return onMouseExited (where, buttons);
 }

@@ -43,6 +43,14 @@ public:
 	// Redraws the views that are dirty (the editor's idle timer calls this).
 	void idle ();
 
+	// The scale the frame is drawn at: views keep their layout, the window and every drawing
+	// grow by the factor, and mouse positions from the window are mapped back to the layout's
+	// coordinates. False for factors that are not finite and positive.
+	bool setZoom (double zoomFactor);
+	double getZoom () const { return zoom; }
+	// The window's rectangle at the zoom: the view size scaled and rounded to whole pixels.
+	CRect getPlatformSize () const;
+
 	// Shows view on top of all others as the only receiver of mouse input until the session
 	// ends. Returns the session id, 0 if the view cannot be shown.
 	ModalViewSessionID beginModalViewSession (CView* view);
@@ -86,6 +94,7 @@ private:
 	void clearMouseViews (const CPoint& where, const CButtonState& buttons);
 	std::vector<CView*> findMouseViews (const CPoint& where) const;
 	void closePlatformFrame ();
+	CPoint platformToLayout (const CPoint& where) const;
 
 	struct ModalViewSession
 	{
@@ -100,6 +109,7 @@ private:
 	std::vector<IMouseObserver*> mouseObservers;
 	std::vector<CView*> mouseViews; // outermost first; each holds a reference
 	bool inClose {false};
+	double zoom {1.};
 };
 
 } // namespace VSTGUI

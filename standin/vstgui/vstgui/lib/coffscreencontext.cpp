@@ -7,14 +7,15 @@ SharedPointer<COffscreenContext> renderFrameOffscreen (CFrame* frame)
 {
 	if (!frame)
 		return nullptr;
-	const CRect& size = frame->getViewSize ();
+	// Pixel for pixel what the frame's window shows, at its zoom.
+	const CRect size = frame->getPlatformSize ();
 	auto context = COffscreenContext::create (size.getSize ());
 	if (!context)
 		return nullptr;
 	context->beginDraw ();
 	{
 		CDrawContext::Transform toOrigin (*context, CGraphicsTransform ().translate (-size.left, -size.top));
-		frame->drawRect (context, size);
+		frame->platformDrawRect (context, size);
 	}
 	context->endDraw ();
 	return context;

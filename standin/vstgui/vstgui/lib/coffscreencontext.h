@@ -23,7 +23,8 @@ protected:
 	using CDrawContext::CDrawContext;
 };
 
-// The frame and all its views drawn into a new image of the frame's size.
+// The frame and all its views drawn into a new image of the frame's window size (its size
+// times its zoom).
 SharedPointer<COffscreenContext> renderFrameOffscreen (CFrame* frame);
 // renderFrameOffscreen written to a PNG file; false if drawing or writing failed.
 bool renderFrameToPNG (CFrame* frame, UTF8StringPtr path);

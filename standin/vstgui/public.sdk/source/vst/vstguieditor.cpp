@@ -1,5 +1,6 @@
 #include "vstguieditor.h"
 #include "vstguirunloop.h"
+#include <cmath>
 
 #if SMTG_OS_LINUX
 #include "vstgui/lib/platform/linux/x11platform.h"
@@ -8,6 +9,9 @@
 #endif
 
 namespace Steinberg {
+
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
+
 namespace Vst {
 
 #if SMTG_OS_LINUX
@@ -161,11 +165,15 @@ tresult PLUGIN_API VSTGUIEditor::attached (void* parent, FIDString type)
 		runLoop = nullptr;
 		return kResultFalse;
 	}
+	if (frame)
+		frame->setZoom (contentScaleFactor);
 	startIdleTimer ();
 	return EditorView::attached (parent, type);
 #elif SMTG_OS_WINDOWS
 	if (!open (parent, VSTGUI::PlatformType::kHWND))
 		return kResultFalse;
+	if (frame)
+		frame->setZoom (contentScaleFactor);
 	startIdleTimer ();
 	return EditorView::attached (parent, type);
 #else
@@ -188,6 +196,30 @@ tresult PLUGIN_API VSTGUIEditor::removed ()
 	}
 #endif
 	return EditorView::removed ();
+}
+
+tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor (ScaleFactor factor)
+{
+	const double f = factor;
+	if (!std::isfinite (f) || f < minContentScaleFactor || f > maxContentScaleFactor)
+		return kResultFalse;
+	if (contentScaleFactor == 1.)
+		unscaledRect = getRect ();
+	contentScaleFactor = f;
+	ViewRect scaled = scaledViewRect ();
+	setRect (scaled);
+	if (frame)
+		frame->setZoom (contentScaleFactor);
+	if (isAttached () && plugFrame)
+		plugFrame->resizeView (this, &scaled);
+	return kResultTrue;
+}
+
+ViewRect VSTGUIEditor::scaledViewRect () const
+{
+	auto scaled = [this] (int32 length) { return static_cast<int32> (std::lround (length * contentScaleFactor)); };
+	return ViewRect (unscaledRect.left, unscaledRect.top, unscaledRect.left + scaled (unscaledRect.getWidth ()),
+	                 unscaledRect.top + scaled (unscaledRect.getHeight ()));
 }
 
 } // namespace Vst

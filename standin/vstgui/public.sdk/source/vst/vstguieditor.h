@@ -2,6 +2,7 @@
 // host's window, drives it from the host's run loop and passes edits on to the controller.
 #pragma once
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/lib/cframe.h"
 
@@ -10,7 +11,9 @@ namespace Vst {
 
 class RunLoop;
 
-class VSTGUIEditor : public EditorView, public VSTGUI::VSTGUIEditorInterface
+class VSTGUIEditor : public EditorView,
+                     public IPlugViewContentScaleSupport,
+                     public VSTGUI::VSTGUIEditorInterface
 {
 public:
 	// controller is the EditController the editor belongs to; size the initial view rectangle.
@@ -38,6 +41,22 @@ public:
 	// Closes the editor and unregisters every handler and timer.
 	tresult PLUGIN_API removed () override;
 
+	// --- IPlugViewContentScaleSupport
+	// Factors from 1 to 4: the view becomes its unscaled size times the factor, rounded to whole
+	// pixels (the host is asked to resize it while attached), and the frame draws everything at
+	// that scale. Other factors, and those that are not finite, are refused and change nothing.
+	// Set before attached, the factor applies when the frame opens.
+	tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+	double getContentScaleFactor () const { return contentScaleFactor; }
+	static constexpr double minContentScaleFactor = 1.;
+	static constexpr double maxContentScaleFactor = 4.;
+
+	OBJ_METHODS (VSTGUIEditor, EditorView)
+	DEFINE_INTERFACES
+		DEF_INTERFACE (IPlugViewContentScaleSupport)
+	END_DEFINE_INTERFACES (EditorView)
+	REFCOUNT_METHODS (EditorView)
+
 protected:
 	// The idle timer's tick: redraws what changed.
 	virtual void onIdle ();
@@ -47,6 +66,11 @@ private:
 
 	void startIdleTimer ();
 	void stopIdleTimer ();
+	// The view's size at the current factor, from the size it has at factor 1.
+	ViewRect scaledViewRect () const;
+
+	double contentScaleFactor {1.};
+	ViewRect unscaledRect;
 
 	int32 idleRate {100};
 	IdleTimer* idleTimer {nullptr};
