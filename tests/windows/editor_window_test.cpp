@@ -357,9 +357,9 @@ TEST_F(EditorWindow, ControlClickResetsAKnobToItsDefault)
 
   Synth::ParameterTable table;
   const double defaultValue = float(table.values[ID::stickDecay]->getDefaultNormalized());
+  // One begin, perform and end: the reset's own edit nests inside the press's.
   const std::vector<Edit> expected{
-    {'b', ID::stickDecay, 0}, {'b', ID::stickDecay, 0}, {'p', ID::stickDecay, defaultValue},
-    {'e', ID::stickDecay, 0}, {'e', ID::stickDecay, 0}};
+    {'b', ID::stickDecay, 0}, {'p', ID::stickDecay, defaultValue}, {'e', ID::stickDecay, 0}};
   EXPECT_EQ(handler.edits, expected);
 }
 
