@@ -8,7 +8,7 @@ BUILD_WIN64 ?= build-win64
 JOBS       ?= $(shell nproc)
 DEMO_DIR   ?= demo
 FUZZ_SECONDS ?= 60
-FUZZERS    := processor_state_fuzzer controller_state_fuzzer
+FUZZERS    := processor_state_fuzzer controller_state_fuzzer preset_reader_fuzzer
 
 .PHONY: all deps build demo test fuzz bench install clean windows
 
@@ -29,7 +29,7 @@ test: build
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 	@scripts/run-tests.sh $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_PLAIN)
 
-# Each state fuzz target for FUZZ_SECONDS, from the seed corpus and what earlier runs found.
+# Each fuzz target for FUZZ_SECONDS, from the seed corpus and what earlier runs found.
 fuzz: deps
 	@cmake -S fuzz -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)

@@ -34,6 +34,7 @@ add_library(vst3sdk STATIC
   ${_sdk}/public.sdk/source/vst/vsteditcontroller.cpp
   ${_sdk}/public.sdk/source/vst/vstinitiids.cpp
   ${_sdk}/public.sdk/source/vst/vstparameters.cpp
+  ${_sdk}/public.sdk/source/vst/vstpresetfile.cpp
 )
 target_include_directories(vst3sdk SYSTEM PUBLIC ${_sdk})
 target_compile_definitions(vst3sdk PUBLIC RELEASE=1)

@@ -1,5 +1,7 @@
 #include "parametercatalog.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -20,21 +22,7 @@ std::string toUtf8(const TChar* text, size_t capacity)
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
       ++i;
     }
-    if (code < 0x80) {
-      result += static_cast<char>(code);
-    } else if (code < 0x800) {
-      result += static_cast<char>(0xC0 | (code >> 6));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      result += static_cast<char>(0xE0 | (code >> 12));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      result += static_cast<char>(0xF0 | (code >> 18));
-      result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    appendUtf8(result, code);
   }
   return result;
 }
