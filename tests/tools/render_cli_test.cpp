@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -366,6 +367,81 @@ TEST_F(ZorvalithRenderTest, FailingSeedStopsThePackCleanly)
     }
     EXPECT_TRUE(fs::is_directory(pack / "seed-6.wav"));
   }
+}
+
+// Ranges and defaults with the fewest digits that name the same value through each scale: where
+// the scales' arithmetic gives 3.9999999999999996, 0.09999999999999998 or 0.00010000000000000005,
+// the listing says 4, 0.1 and 0.0001.
+TEST_F(ZorvalithRenderTest, ListingShowsRangesAndDefaultsInTheFewestDigits)
+{
+  struct Row {
+    std::string key, values, defaultValue;
+    bool operator==(const Row& other) const
+    {
+      return key == other.key && values == other.values && defaultValue == other.defaultValue;
+    }
+  };
+  const std::vector<Row> expected = {
+    {"bypass", "0 or 1", "0"},
+    {"seed", "whole numbers 0 to 16777215", "6583421"},
+    {"retriggerTime", "0 or 1", "1"},
+    {"retriggerStick", "0 or 1", "0"},
+    {"retriggerTremolo", "0 or 1", "0"},
+    {"fdn", "0 or 1", "1"},
+    {"fdnTime", "0.0001 to 0.5", "0.01198824759177588"},
+    {"fdnFeedback", "0 to 4", "0.1417242284959374"},
+    {"fdnCascadeMix", "0 to 1", "0.2"},
+    {"allpassMix", "0 to 1", "0.75"},
+    {"allpass1Saturation", "0 or 1", "1"},
+    {"allpass1Time", "0 to 0.005", "0.001"},
+    {"allpass1Feedback", "0 to 0.9999", "0.9571577490060089"},
+    {"allpass1HighpassCutoff", "1 to 40", "10"},
+    {"allpass2Time", "0 to 0.005", "0.001"},
+    {"allpass2Feedback", "0 to 0.9999", "0.9"},
+    {"allpass2HighpassCutoff", "1 to 40", "10"},
+    {"tremoloMix", "0 to 1", "0.2"},
+    {"tremoloDepth", "0 to 1", "0.8"},
+    {"tremoloFrequency", "0.1 to 20", "4"},
+    {"tremoloDelayTime", "0.00003 to 0.001", "0.00003505154639175258"},
+    {"randomTremoloDepth", "0 to 1", "0.35"},
+    {"randomTremoloFrequency", "0 to 1", "0.35"},
+    {"randomTremoloDelayTime", "0 to 1", "0.35"},
+    {"stick", "0 or 1", "1"},
+    {"stickDecay", "0.01 to 4", "0.1"},
+    {"stickToneMix", "0 to 0.002", "0.0001"},
+    {"smoothness", "0 to 0.5", "0.005"},
+    {"gain", "0 to 4", "0.0266769488813414"},
+    {"pitchBend", "0 to 1", "0.5"},
+  };
+  auto result = run({"--list-parameters"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::istringstream lines(result.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_THAT(line, StartsWith("key "));
+  std::vector<Row> listed;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> columns;
+    for (size_t begin = 0; begin < line.size();) {
+      size_t gap = line.find("  ", begin);
+      columns.push_back(line.substr(begin, gap == std::string::npos ? std::string::npos : gap - begin));
+      begin = gap == std::string::npos ? line.size() : line.find_first_not_of(' ', gap);
+    }
+    ASSERT_EQ(columns.size(), 3u) << line;
+    listed.push_back(Row{columns[0], columns[1], columns[2]});
+  }
+  ASSERT_EQ(listed.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(listed[i] == expected[i]) << "listed: " << listed[i].key << " | " << listed[i].values << " | "
+                                          << listed[i].defaultValue << "\nexpected: " << expected[i].key << " | "
+                                          << expected[i].values << " | " << expected[i].defaultValue;
+
+  // The same texts in messages, and read back they give the defaults' sound.
+  auto refused = run({"-o", path("x.wav").string(), "--set", "tremoloFrequency=25"});
+  EXPECT_THAT(refused.err, HasSubstr("(allowed: 0.1 to 20)"));
+  auto typed = render("typed.wav", {"--set", "tremoloFrequency=4", "--set", "stickDecay=0.1", "--set",
+                                    "stickToneMix=0.0001", "--set", "smoothness=0.005"});
+  EXPECT_EQ(typed.left, render("defaults.wav", {}).left);
 }
 
 TEST_F(ZorvalithRenderTest, SeedRangeIsCheckedAgainstTheSeedParameter)

@@ -115,14 +115,35 @@ SeedRange parseSeeds(std::string_view text)
 
 unsigned defaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+std::string formatNumber(double value, const std::function<bool(double)>& sameValue)
+{
+  char text[64];
+  auto readsBack = [&](const char* end) {
+    auto candidate = parseNumber<double>(std::string_view(text, static_cast<size_t>(end - text)));
+    return candidate && sameValue(*candidate);
+  };
+  // A seed reads better as 16777215 than as 1.6777215e+07, a time as 0.00003 than as 3e-05.
+  const double magnitude = std::abs(value);
+  if (std::isfinite(value) && (magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e15))) {
+    for (int decimals = 0; decimals <= 24; ++decimals) {
+      char* end = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, decimals).ptr;
+      if (readsBack(end)) {
+        std::string fixed(text, end);
+        return fixed == "-0" ? "0" : fixed;
+      }
+    }
+  }
+  for (int digits = 1; digits < 17; ++digits) {
+    char* end = std::to_chars(text, text + sizeof(text), value, std::chars_format::general, digits).ptr;
+    if (readsBack(end))
+      return std::string(text, end);
+  }
+  return std::string(text, std::to_chars(text, text + sizeof(text), value).ptr);
+}
+
 std::string formatNumber(double value)
 {
-  // Whole numbers in full (a seed reads better as 16777215 than as 1.6777215e+07).
-  if (std::abs(value) < 1e15 && value == std::floor(value))
-    return std::to_string(static_cast<long long>(value));
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof(text), value, std::chars_format::general).ptr;
-  return std::string(text, end);
+  return formatNumber(value, [value](double candidate) { return candidate == value; });
 }
 
 std::string usage()

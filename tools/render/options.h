@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,7 +58,10 @@ struct RenderOptions {
 // Reads argv[1..]. Throws UsageError.
 RenderOptions parseOptions(int argc, const char* const* argv);
 
-// The shortest text that reads back as value, for messages.
+// The text of value with the fewest digits that reads back as a number sameValue accepts (it
+// always accepts value itself): plain decimals from 0.000001 up to 1e15, exponent form beyond.
+std::string formatNumber(double value, const std::function<bool(double)>& sameValue);
+// The fewest digits that read back as value exactly, for messages.
 std::string formatNumber(double value);
 
 // The --help text.

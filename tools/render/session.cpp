@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -43,11 +44,39 @@ std::filesystem::path pluginPath(const RenderOptions& options)
   return executable.parent_path() / Steinberg::Synth::Product::moduleFileName;
 }
 
-std::string allowedValues(const ParameterDescription& parameter)
+// Whether two normalized values (0..1) lie at most steps doubles apart.
+bool nearlyEqual(double a, double b, std::int64_t steps)
+{
+  std::int64_t aBits;
+  std::int64_t bBits;
+  std::memcpy(&aBits, &a, sizeof(a));
+  std::memcpy(&bBits, &b, sizeof(b));
+  return a >= 0 && b >= 0 && std::abs(aBits - bBits) <= steps;
+}
+
+// A plain value of parameter with the fewest digits that still name the same normalized value
+// through its scale: the scales' arithmetic gives 3.9999999999999996 where 4 means the same.
+// A scale's power curve rounds on its way there and back, so that normalized values a double or
+// two apart are one value to it (0.0001 is 0.49999999999999994 of stickToneMix, its default
+// 0.00010000000000000005 is 0.5); they make the same sound.
+std::string plainText(const ParameterCatalog& catalog, const ParameterDescription& parameter, double plain)
+{
+  constexpr std::int64_t roundingSteps = 2;
+  if (!parameter.accepts(plain))
+    return formatNumber(plain);
+  const double normalized = catalog.toNormalized(parameter, plain);
+  return formatNumber(plain, [&](double candidate) {
+    return candidate == plain || (parameter.accepts(candidate) &&
+                                  nearlyEqual(catalog.toNormalized(parameter, candidate), normalized, roundingSteps));
+  });
+}
+
+std::string allowedValues(const ParameterCatalog& catalog, const ParameterDescription& parameter)
 {
   if (parameter.stepCount == 1 && parameter.minimum == 0 && parameter.maximum == 1)
     return "0 or 1";
-  std::string range = formatNumber(parameter.minimum) + " to " + formatNumber(parameter.maximum);
+  std::string range =
+    plainText(catalog, parameter, parameter.minimum) + " to " + plainText(catalog, parameter, parameter.maximum);
   return parameter.stepped() ? "whole numbers " + range : range;
 }
 
@@ -66,7 +95,7 @@ std::vector<ParameterChange> resolveSettings(const ParameterCatalog& catalog, co
     const ParameterDescription& parameter = findParameter(catalog, setting.key);
     if (!parameter.accepts(setting.value))
       throw UsageError("--set " + setting.key + "=" + setting.text + " is out of range (allowed: " +
-                       allowedValues(parameter) + ")");
+                       allowedValues(catalog, parameter) + ")");
     changes.push_back(ParameterChange{parameter.id, catalog.toNormalized(parameter, setting.value)});
   }
   return changes;
@@ -82,8 +111,8 @@ const ParameterDescription& seedParameter(const ParameterCatalog& catalog, const
       throw UsageError("--seeds and --set seed both choose the seed (allowed: one of them)");
   for (double value : {static_cast<double>(options.seeds->first), static_cast<double>(options.seeds->last)})
     if (!seed->accepts(value))
-      throw UsageError("--seeds: seed " + formatNumber(value) + " is out of range (allowed: " + allowedValues(*seed) +
-                       ")");
+      throw UsageError("--seeds: seed " + plainText(catalog, *seed, value) + " is out of range (allowed: " +
+                       allowedValues(catalog, *seed) + ")");
   return *seed;
 }
 
@@ -93,13 +122,13 @@ void listParameters(const ParameterCatalog& catalog, std::ostream& out)
   size_t rangeWidth = 0;
   for (const auto& parameter : catalog.all()) {
     keyWidth = std::max(keyWidth, parameter.key.size());
-    rangeWidth = std::max(rangeWidth, allowedValues(parameter).size());
+    rangeWidth = std::max(rangeWidth, allowedValues(catalog, parameter).size());
   }
   auto padded = [](std::string text, size_t width) { return text + std::string(width - text.size() + 2, ' '); };
   out << padded("key", keyWidth) << padded("values", rangeWidth) << "default\n";
   for (const auto& parameter : catalog.all())
-    out << padded(parameter.key, keyWidth) << padded(allowedValues(parameter), rangeWidth)
-        << formatNumber(parameter.defaultPlain) << "\n";
+    out << padded(parameter.key, keyWidth) << padded(allowedValues(catalog, parameter), rangeWidth)
+        << plainText(catalog, parameter, parameter.defaultPlain) << "\n";
 }
 
 std::vector<VstHost::Note> notesFor(const RenderOptions& options)
