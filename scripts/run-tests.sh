@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the plain build's suite, then the same suite built with ASan and UBSan, the
-# race test built with ThreadSanitizer, the engine's tests on the lanes' plain fallback, and the
-# fuzz targets (clang) for a fixed number of runs.
+# race tests built with ThreadSanitizer (the state against the audio thread, seed packs on several
+# threads), the engine's tests on the lanes' plain fallback, and the fuzz targets (clang) for a
+# fixed number of runs.
 set -euo pipefail
 build=${1:-build}
 build_asan=${2:-build-asan}
@@ -18,13 +19,15 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer ($build_asan)"
 ctest --test-dir "$build_asan" --output-on-failure -j "$(nproc)" || status=1
 
-echo "== race test with ThreadSanitizer ($build_tsan)"
+echo "== race tests with ThreadSanitizer ($build_tsan)"
 cmake -S . -B "$build_tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVALITH_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-if cmake --build "$build_tsan" -j "$jobs" --target reliability_race_tests >/dev/null; then
-  ctest --test-dir "$build_tsan" -R '^StateRace\.' --no-tests=error --output-on-failure || status=1
+# The processor's state against its audio thread, and seed packs rendered on several threads.
+if cmake --build "$build_tsan" -j "$jobs" --target reliability_race_tests tools_render_test >/dev/null; then
+  ctest --test-dir "$build_tsan" -R '^(StateRace\.|ZorvalithRenderTest\.(PackOnManyThreads|FailingSeed))' \
+    --no-tests=error --output-on-failure || status=1
 else
-  echo "the race test did not build"; status=1
+  echo "the race tests did not build"; status=1
 fi
 
 # Where neither SSE2 nor AVX2 is compiled in, the lanes take their plain fallback: the engine's
