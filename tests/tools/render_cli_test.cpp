@@ -183,7 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput{"OutputInMissingFolder", {"-o", "@missing/out.wav"}, "cannot write", 1},
     BadInput{"OutputIsAFolder", {"-o", "@"}, "it is a folder", 1},
     BadInput{"SaveStateInMissingFolder", {"-o", "@out.wav", "--save-state", "@missing/s.state"}, "cannot write", 1},
-    BadInput{"MissingPlugin", {"-o", "@out.wav", "--plugin", "@Missing.vst3"}, "does not exist", 1}),
+    BadInput{"MissingPlugin", {"-o", "@out.wav", "--plugin", "@Missing.vst3"}, "does not exist", 1},
+    BadInput{"MissingPreset", {"-o", "@out.wav", "--preset", "@missing.vstpreset"},
+             "missing.vstpreset': No such file or directory", 1},
+    BadInput{"PresetThatIsAWavFile", {"-o", "@out.wav", "--preset", "@noise.wav"},
+             "noise.wav': not a VST 3 preset (it does not begin with 'VST3')", 1},
+    BadInput{"PresetAndState", {"-o", "@out.wav", "--state", "@right.state", "--preset", "@noise.wav"},
+             "--state and --preset both choose where the render starts (allowed: one of them)"},
+    BadInput{"NameWithoutSavePreset", {"-o", "@out.wav", "--name", "Bell"}, "(allowed: with --save-preset FILE)"},
+    BadInput{"EmptyName", {"-o", "@out.wav", "--save-preset", "@p.vstpreset", "--name", ""}, "--name is empty"},
+    BadInput{"SavePresetInMissingFolder", {"-o", "@out.wav", "--save-preset", "@missing/p.vstpreset"}, "cannot write", 1},
+    BadInput{"ListPresetsOfMissingFolder", {"--list-presets", "@missing"}, "missing': no such folder", 1}),
   [](const auto& info) { return std::string(info.param.name); });
 
 // The fake shows the held pitch on the left and its "level" on the right.
@@ -442,6 +452,55 @@ TEST_F(ZorvalithRenderTest, ListingShowsRangesAndDefaultsInTheFewestDigits)
   auto typed = render("typed.wav", {"--set", "tremoloFrequency=4", "--set", "stickDecay=0.1", "--set",
                                     "stickToneMix=0.0001", "--set", "smoothness=0.005"});
   EXPECT_EQ(typed.left, render("defaults.wav", {}).left);
+}
+
+// A preset carries the whole sound: rendered from it, the audio and the saved state are those of
+// the render that saved it.
+TEST_F(ZorvalithRenderTest, SavedPresetLoadsBackToTheSameStateAndAudio)
+{
+  auto first = render("a.wav", {"--set", "fdnFeedback=1.2", "--set", "seed=99", "--set", "stickDecay=0.5",
+                                "--save-state", path("a.state").string(), "--save-preset",
+                                path("dark.vstpreset").string(), "--name", "Dark Ride"});
+  auto second = render("b.wav", {"--preset", path("dark.vstpreset").string(), "--save-state", path("b.state").string()});
+  EXPECT_EQ(first.left, second.left);
+  auto state = Render::readBytes(path("b.state"));
+  EXPECT_EQ(state.size(), 208u);
+  EXPECT_EQ(state, Render::readBytes(path("a.state")));
+
+  auto list = run({"--list-presets", folder.string()});
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.out, "name       category  file\nDark Ride            dark.vstpreset\n");
+}
+
+TEST_F(ZorvalithRenderTest, SettingsApplyOnTopOfAPresetAndSeedsSweepIt)
+{
+  const std::vector<std::string> sound = {"--set", "fdnFeedback=0.8", "--set", "tremoloMix=0.6", "--set", "seed=5"};
+  auto withSound = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), sound.begin(), sound.end());
+    return args;
+  };
+  render("a.wav", withSound({"--save-preset", path("p.vstpreset").string()}));
+  const std::string preset = path("p.vstpreset").string();
+
+  auto onTop = render("on-top.wav", {"--preset", preset, "--set", "seed=7", "--set", "gain=0.05"});
+  auto direct = render("direct.wav", withSound({"--set", "seed=7", "--set", "gain=0.05"}));
+  EXPECT_EQ(onTop.left, direct.left);
+
+  auto result = run({"-o", path("pack").string(), "--length", "0.3", "--preset", preset, "--seeds", "3-4"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Render::readStereoAudio(path("pack/seed-4.wav")).left,
+            render("four.wav", withSound({"--set", "seed=4"})).left);
+}
+
+TEST_F(ZorvalithRenderTest, PresetOfAnotherPlugInIsRefused)
+{
+  auto fake = runFake({"-o", path("fake.wav").string(), "--length", "0.01", "--save-preset", path("fake.vstpreset").string()});
+  ASSERT_EQ(fake.status, 0) << fake.err;
+  auto result = run({"-o", path("out.wav").string(), "--preset", path("fake.vstpreset").string()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("fake.vstpreset': belongs to another plug-in (class id "));
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_FALSE(fs::exists(path("out.wav")));
 }
 
 TEST_F(ZorvalithRenderTest, SeedRangeIsCheckedAgainstTheSeedParameter)

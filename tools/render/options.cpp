@@ -162,6 +162,10 @@ std::string usage()
          "                          repeatable; --list-parameters shows the keys and ranges\n"
          "  --state FILE            start from a saved processor state\n"
          "  --save-state FILE       save the processor state after the (last) render\n"
+         "  --preset FILE           start from a .vstpreset file (processor and controller, as a host\n"
+         "                          loads one); --set values apply on top, --seeds sweeps its seed\n"
+         "  --save-preset FILE      save a .vstpreset file after the (last) render\n"
+         "  --name NAME             the saved preset's name (default: the file's name without .vstpreset)\n"
          "  --input FILE            audio file fed into the stereo input (mono goes to both channels)\n"
          "  --seeds FIRST-LAST      render one file per seed into the folder -o names\n"
          "  --jobs N                threads that render the seeds, 1 to 1024 (default: one per\n"
@@ -169,6 +173,8 @@ std::string usage()
          "  --block N               largest block in samples, 1 to 65536 (default 512)\n"
          "  --plugin PATH           the .vst3 bundle to play (default: the one built next to this program)\n"
          "  --list-parameters       print every parameter's key, range and default, then exit\n"
+         "  --list-presets [FOLDER] print the name and category of every preset in FOLDER (default: the\n"
+         "                          installed bank, ~/.vst3/presets/Vurdle/Zorvalith), then exit\n"
          "  -h, --help              print this help and exit\n"
          "\n"
          "Exit status: 0 on success, 1 when the render fails, 2 for a bad command line, 130 when\n"
@@ -199,6 +205,13 @@ RenderOptions parseOptions(int argc, const char* const* argv)
       options.help = true;
     } else if (name == "--list-parameters") {
       options.listParameters = true;
+    } else if (name == "--list-presets") {
+      options.listPresets = true;
+      // The folder is optional: the next argument is it unless it is another option.
+      if (attached)
+        options.presetFolder = std::string(*attached);
+      else if (i + 1 < argc && argv[i + 1][0] != '-')
+        options.presetFolder = std::string(argv[++i]);
     } else if (name == "-o" || name == "--output") {
       options.output = std::string(value());
     } else if (name == "--rate") {
@@ -225,6 +238,18 @@ RenderOptions parseOptions(int argc, const char* const* argv)
       options.state = std::string(value());
     } else if (name == "--save-state") {
       options.saveState = std::string(value());
+    } else if (name == "--preset") {
+      options.preset = std::string(value());
+    } else if (name == "--save-preset") {
+      options.savePreset = std::string(value());
+    } else if (name == "--name") {
+      std::string_view presetName = value();
+      if (presetName.empty())
+        throw UsageError("--name is empty (allowed: the preset's name, one line of text)");
+      for (char c : presetName)
+        if (static_cast<unsigned char>(c) < 0x20)
+          throw UsageError("--name has a control character (allowed: the preset's name, one line of text)");
+      options.presetName = std::string(presetName);
     } else if (name == "--input") {
       options.input = std::string(value());
     } else if (name == "--seeds") {
@@ -239,8 +264,10 @@ RenderOptions parseOptions(int argc, const char* const* argv)
       throw UsageError("unknown option '" + std::string(argument) + "' (see --help)");
     }
   }
-  if (options.help || options.listParameters)
+  if (options.help || options.listParameters || options.listPresets)
     return options;
+  if (options.presetName && !options.savePreset)
+    throw UsageError("--name names the preset that --save-preset writes (allowed: with --save-preset FILE)");
 
   if (options.output.empty())
     throw UsageError("no output given (allowed: -o OUT.wav, or -o FOLDER with --seeds)");

@@ -41,6 +41,8 @@ unsigned defaultJobs();
 struct RenderOptions {
   bool help = false;
   bool listParameters = false;
+  bool listPresets = false;
+  std::optional<std::filesystem::path> presetFolder;   // --list-presets FOLDER
   std::filesystem::path output;
   int rate = 48000;
   double length = 4;                 // seconds
@@ -49,6 +51,9 @@ struct RenderOptions {
   std::vector<Setting> settings;
   std::optional<std::filesystem::path> state;
   std::optional<std::filesystem::path> saveState;
+  std::optional<std::filesystem::path> preset;
+  std::optional<std::filesystem::path> savePreset;
+  std::optional<std::string> presetName;               // --name of the saved preset
   std::optional<std::filesystem::path> input;
   std::optional<std::filesystem::path> plugin;
   std::optional<SeedRange> seeds;

@@ -2,6 +2,7 @@
 
 #include "audiofiles.h"
 #include "parallel.h"
+#include "presets.h"
 #include "progress.h"
 
 #include "error.h"
@@ -10,6 +11,7 @@
 #include "parametercatalog.h"
 #include "platform.h"
 #include "plugininstance.h"
+#include "presetfile.h"
 #include "version.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -147,15 +150,6 @@ std::vector<VstHost::Note> notesFor(const RenderOptions& options)
   return notes;
 }
 
-std::vector<char> readState(const std::filesystem::path& path, size_t expectedSize)
-{
-  auto state = readBytes(path, "state file");
-  if (state.size() != expectedSize)
-    throw FileError("state file " + quoted(path) + " has " + std::to_string(state.size()) + " bytes (allowed: exactly " +
-                    std::to_string(expectedSize) + ", the size of the processor's state)");
-  return state;
-}
-
 // One output file: its path and, for a seed pack, the seed and its change.
 struct Target {
   std::filesystem::path path;
@@ -189,7 +183,14 @@ struct RenderPlan {
   const VstHost::Module& module;
   const RenderOptions& options;
   VstHost::RenderJob job;                      // the --set changes; each file adds its seed's
-  std::optional<std::vector<char>> startState;
+  StartingPoint start;                         // --state or --preset
+};
+
+// What a run keeps of its last render's instance: its state, and a preset of it when asked for.
+struct KeptInstance {
+  std::optional<VstHost::PresetMetaInfo> presetMeta;
+  std::vector<char> state;
+  std::vector<char> preset;
 };
 
 // A fresh instance for every file: some random streams run on from one render to the next, and
@@ -197,20 +198,14 @@ struct RenderPlan {
 std::unique_ptr<VstHost::PluginInstance> prepareInstance(const RenderPlan& plan, Steinberg::FUnknown* host)
 {
   auto instance = std::make_unique<VstHost::PluginInstance>(plan.module, host);
-  if (plan.startState) {
-    try {
-      instance->setState(*plan.startState);
-    } catch (const VstHost::HostError& error) {
-      throw FileError("state file " + quoted(*plan.options.state) + ": " + error.what());
-    }
-  }
+  applyStartingPoint(*instance, plan.start);
   return instance;
 }
 
 // Renders target into its file in an instance of its own; returns false, leaving no file, when
-// progress stops it. finalState, when given, receives the processor's state after the render.
+// progress stops it. kept, when given, receives the instance's state after the render.
 bool renderTarget(const RenderPlan& plan, const Target& target, const VstHost::OfflineRenderer::Progress& progress,
-                  std::vector<char>* finalState)
+                  KeptInstance* kept)
 {
   // The host context is a plain object of ours: HostApplication counts no references.
   Steinberg::Vst::HostApplication host;
@@ -226,8 +221,11 @@ bool renderTarget(const RenderPlan& plan, const Target& target, const VstHost::O
   if (!finished)
     return false;
   writer.commit();
-  if (finalState)
-    *finalState = instance->getState();
+  if (kept) {
+    kept->state = instance->getState();
+    if (kept->presetMeta)
+      kept->preset = VstHost::capturePreset(*instance, *kept->presetMeta);
+  }
   return true;
 }
 
@@ -243,7 +241,7 @@ std::string interruptedAfter(size_t written, size_t total)
 // as their seeds finish; the first failure stops the other seeds where they are, and they leave
 // nothing behind.
 void renderPack(const RenderPlan& plan, const std::vector<Target>& targets, const std::atomic<bool>& stop,
-                std::vector<char>* finalState)
+                KeptInstance* kept)
 {
   TerminalProgress progress;
   const size_t last = targets.size() - 1;
@@ -251,7 +249,7 @@ void renderPack(const RenderPlan& plan, const std::vector<Target>& targets, cons
     targets.size(), plan.options.jobs, stop,
     [&](size_t index, const KeepGoing& keepGoing) {
       return renderTarget(plan, targets[index], [&](std::int64_t, std::int64_t) { return keepGoing(); },
-                          index == last ? finalState : nullptr);
+                          index == last ? kept : nullptr);
     },
     [&](size_t done) { progress.showSeeds(static_cast<std::int64_t>(done), static_cast<std::int64_t>(targets.size())); });
   if (written < targets.size())
@@ -281,8 +279,14 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     listParameters(catalog, out);
     return;
   }
+  if (options.listPresets) {
+    auto folder = options.presetFolder ? *options.presetFolder : installedPresetFolder();
+    if (!listPresets(folder, presetTargetOf(prototype), out, std::cerr))
+      throw FileError("some presets in '" + folder.string() + "' could not be read");
+    return;
+  }
 
-  RenderPlan plan{*module, options, {}, std::nullopt};
+  RenderPlan plan{*module, options, {}, readStartingPoint(options, prototype)};
   plan.job.length = static_cast<std::int64_t>(std::llround(options.length * options.rate));
   plan.job.notes = notesFor(options);
   plan.job.parameters = resolveSettings(catalog, options.settings);
@@ -290,13 +294,16 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     plan.job.input = std::make_shared<VstHost::StereoInput>(
       VstHost::StereoInput{std::move(input->left), std::move(input->right)});
   auto targets = targetsFor(options, catalog);
-  if (options.state)
-    plan.startState = readState(*options.state, prototype.getState().size());
   std::optional<BytesWriter> stateWriter;
   if (options.saveState)
     stateWriter.emplace(*options.saveState);
-  std::vector<char> finalState;
-  std::vector<char>* keptState = stateWriter ? &finalState : nullptr;
+  std::optional<BytesWriter> presetWriter;
+  KeptInstance lastRender;
+  if (options.savePreset) {
+    presetWriter.emplace(*options.savePreset);
+    lastRender.presetMeta = savedPresetMetaInfo(options, plan.start);
+  }
+  KeptInstance* keptState = stateWriter || presetWriter ? &lastRender : nullptr;
 
   if (options.seeds) {
     // Every seed's instance is prepared alike: one made here first refuses what they all would,
@@ -318,7 +325,9 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
       throw Interrupted(interruptedAfter(0, 1));
   }
   if (stateWriter)
-    stateWriter->commit(finalState);
+    stateWriter->commit(lastRender.state);
+  if (presetWriter)
+    presetWriter->commit(lastRender.preset);
 }
 
 } // namespace Render
