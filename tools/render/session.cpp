@@ -16,10 +16,15 @@
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -237,12 +242,26 @@ std::string interruptedAfter(size_t written, size_t total)
          " files; the others were not written";
 }
 
+// Each seed's fresh instance allocates its delay lines (tens of megabytes) and frees them at the
+// end. By default the C library hands such blocks back to the system and the next instance faults
+// them in afresh, which costs as much system time as a short render and serializes the threads in
+// the kernel; kept in the allocator, the next instance on the thread reuses them.
+void keepFreedMemoryForReuse()
+{
+#ifdef __GLIBC__
+  constexpr int largestBlockFromTheHeap = 32 * 1024 * 1024; // glibc's own upper limit
+  mallopt(M_MMAP_THRESHOLD, largestBlockFromTheHeap);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
+}
+
 // Renders every seed of a pack, each on the next free one of the option's threads. Files appear
 // as their seeds finish; the first failure stops the other seeds where they are, and they leave
 // nothing behind.
 void renderPack(const RenderPlan& plan, const std::vector<Target>& targets, const std::atomic<bool>& stop,
                 KeptInstance* kept)
 {
+  keepFreedMemoryForReuse();
   TerminalProgress progress;
   const size_t last = targets.size() - 1;
   size_t written = runInParallel(
