@@ -47,6 +47,7 @@ windows: deps
 bench: build
 	@$(BUILD)/bench/zorvalith-bench
 	@$(BUILD)/bench/zorvalith-tail-bench
+	@$(BUILD)/bench/zorvalith-pack-bench
 
 install: build
 	@mkdir -p $(HOME)/.vst3
