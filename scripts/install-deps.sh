@@ -8,6 +8,7 @@ packages=(
   g++ cmake make pkg-config
   juce-modules-source-data   # the VST 3 SDK's interfaces and helper sources
   libsndfile1-dev            # the renderer's audio files
+  parallel                   # GNU parallel: seed packs sharded over machines (README, and its test)
   libfftw3-dev               # the measures of rendered sound
   # editor: drawing, fonts, windows
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2
