@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -501,6 +502,45 @@ TEST_F(ZorvalithRenderTest, PresetOfAnotherPlugInIsRefused)
   EXPECT_THAT(result.err, HasSubstr("fake.vstpreset': belongs to another plug-in (class id "));
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_FALSE(fs::exists(path("out.wav")));
+}
+
+// What the renderer writes to standard error when that is a terminal (standard output goes nowhere).
+std::string stderrOnATerminal(const std::vector<std::string>& args)
+{
+  std::vector<std::string> all{RENDER_EXECUTABLE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    int nowhere = open("/dev/null", O_WRONLY);
+    dup2(nowhere, STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0)
+    return "forkpty failed";
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof(buffer))) > 0;)
+    text.append(buffer, static_cast<size_t>(got));
+  close(terminal);
+  waitpid(pid, nullptr, 0);
+  return text;
+}
+
+TEST_F(ZorvalithRenderTest, PackShowsSeedsDoneAndSpeedOnATerminal)
+{
+  auto shown = stderrOnATerminal({"-o", path("pack").string(), "--length", "0.2", "--seeds", "1-8", "--jobs", "2"});
+  EXPECT_THAT(shown, HasSubstr("rendering seeds: 0/8 done"));
+  EXPECT_THAT(shown, HasSubstr("rendering seeds: 8/8 done, "));
+  EXPECT_THAT(shown, HasSubstr(" seeds/s"));
+  // The line is cleared at the end, leaving the terminal as it was.
+  EXPECT_THAT(shown, testing::EndsWith("\r\033[K"));
+  EXPECT_EQ(filesEndingIn(path("pack"), ".wav").size(), 8u);
 }
 
 TEST_F(ZorvalithRenderTest, SeedRangeIsCheckedAgainstTheSeedParameter)

@@ -1,9 +1,12 @@
-// The renderer's numbers as a user reads them: the fewest digits that still mean the value.
+// The renderer's numbers as a user reads them: values in the fewest digits that still mean them,
+// and times left.
 #include "options.h"
+#include "progress.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,6 +43,16 @@ TEST(FormatNumber, StopsAtTheFirstTextTheCallerTakesForTheSameValue)
   // Taking nothing more than the value itself gives the exact text.
   EXPECT_EQ(Render::formatNumber(0.09999999999999998, [](double x) { return x == 0.09999999999999998; }),
             "0.09999999999999998");
+}
+
+TEST(DurationText, SaysTheTimeLeftToTheSecond)
+{
+  const std::pair<double, const char*> cases[] = {
+    {0, "0 s"}, {0.2, "1 s"}, {59, "59 s"}, {60, "1 min 00 s"}, {125.5, "2 min 06 s"},
+    {3599, "59 min 59 s"}, {3600, "1 h 00 min"}, {7830, "2 h 10 min"}, {-3, "0 s"},
+  };
+  for (const auto& [seconds, text] : cases)
+    EXPECT_EQ(Render::durationText(seconds), text) << seconds;
 }
 
 } // namespace
