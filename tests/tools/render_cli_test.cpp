@@ -40,15 +40,25 @@ std::string readText(const fs::path& path)
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+// The renderer's command line with args: the words, and the argv that points into them.
+struct CommandLine {
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+
+  explicit CommandLine(const std::vector<std::string>& args) : words{RENDER_EXECUTABLE}
+  {
+    words.insert(words.end(), args.begin(), args.end());
+    for (auto& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+  }
+};
+
 // Runs the renderer with args, standard output and error captured in files of folder.
 Outcome runRender(const fs::path& folder, const std::vector<std::string>& args)
 {
-  std::vector<std::string> all{RENDER_EXECUTABLE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : all)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  CommandLine command(args);
+  auto& argv = command.argv;
 
   auto outPath = folder / "stdout.txt";
   auto errPath = folder / "stderr.txt";
@@ -507,12 +517,8 @@ TEST_F(ZorvalithRenderTest, PresetOfAnotherPlugInIsRefused)
 // What the renderer writes to standard error when that is a terminal (standard output goes nowhere).
 std::string stderrOnATerminal(const std::vector<std::string>& args)
 {
-  std::vector<std::string> all{RENDER_EXECUTABLE};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : all)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  CommandLine command(args);
+  auto& argv = command.argv;
   int terminal = -1;
   pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
   if (pid == 0) {
