@@ -9,6 +9,7 @@
 #include "plugininstance.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -20,10 +21,17 @@
 #include <wrl/client.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+// The host's own copies of the ids of the view interfaces that it uses beyond the view itself.
+namespace Steinberg {
+DEF_CLASS_IID(IPlugFrame)
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
+} // namespace Steinberg
 
 namespace {
 
@@ -192,11 +200,45 @@ LRESULT CALLBACK hostWindowProcedure(HWND window, UINT message, WPARAM wParam, L
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A host with one plug-in instance whose editor is open in a top-level window of its own.
-class EditorWindow : public testing::Test {
+// The host's frame around the view: resizes its window to whatever size the view asks for.
+class HostPlugFrame : public IPlugFrame {
+public:
+  tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* size) override
+  {
+    if (!view || !size) return kInvalidArgument;
+    resizes.push_back(*size);
+    RECT frame{0, 0, size->getWidth(), size->getHeight()};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    view->onSize(size);
+    return kResultTrue;
+  }
+  tresult PLUGIN_API queryInterface(const TUID iid, void** object) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPlugFrame::iid)) {
+      *object = static_cast<IPlugFrame*>(this);
+      return kResultOk;
+    }
+    *object = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+
+  HWND window = nullptr;
+  std::vector<ViewRect> resizes;
+};
+
+// A host with one plug-in instance whose editor is open in a top-level window of its own. The
+// host sets the content scale of the test's parameter right after attaching, as hosts on
+// Windows do; positions the tests name are the editor's layout, which the window shows at the
+// scale.
+class EditorWindow : public testing::TestWithParam<double> {
 protected:
   void SetUp() override
   {
+    scale = GetParam();
     module = VstHost::Module::load(bundlePath);
     hostContext = owned(new Vst::HostApplication());
     instance = std::make_unique<VstHost::PluginInstance>(*module, hostContext);
@@ -221,21 +263,44 @@ protected:
                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                windowClass.hInstance, nullptr);
     ASSERT_NE(hostWindow, nullptr);
+    plugFrame.window = hostWindow;
+    ASSERT_EQ(view->setFrame(&plugFrame), kResultOk);
     ASSERT_EQ(view->attached(hostWindow, kPlatformTypeHWND), kResultOk);
     editorWindow = GetWindow(hostWindow, GW_CHILD);
     ASSERT_NE(editorWindow, nullptr);
+    if (scale != 1.0) {
+      FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
+      ASSERT_TRUE(scaling);
+      ASSERT_EQ(scaling->setContentScaleFactor(float(scale)), kResultTrue);
+      ASSERT_EQ(plugFrame.resizes.size(), 1u);
+    }
     // Until the first paint has reached the screen.
     pumpFor(std::chrono::milliseconds(300));
   }
 
   void TearDown() override
   {
-    if (view)
+    if (view) {
       view->removed();
+      view->setFrame(nullptr);
+    }
     view = nullptr;
     if (hostWindow)
       DestroyWindow(hostWindow);
     pumpFor(std::chrono::milliseconds(50));
+  }
+
+  // A layout length or position in window pixels.
+  int px(double layout) const { return int(std::lround(layout * scale)); }
+  int width() const { return px(editorWidth); }
+  int height() const { return px(editorHeight); }
+  Screenshot shoot() const { return capture(hostWindow, width(), height()); }
+  // The screenshot file for this scale: NAME.png at 1, NAME@2x.png at 2.
+  std::string screenshotFile(const std::string& suffix = "") const
+  {
+    std::string path = screenshotPath;
+    path.insert(path.size() - std::string(".png").size(), suffix + (scale == 1.0 ? "" : "@2x"));
+    return path;
   }
 
   POINT onScreen(int x, int y) const
@@ -292,6 +357,8 @@ protected:
     pumpFor(std::chrono::milliseconds(50));
   }
 
+  double scale = 1.0;
+  HostPlugFrame plugFrame;
   std::unique_ptr<VstHost::Module> module;
   IPtr<Vst::HostApplication> hostContext;
   std::unique_ptr<VstHost::PluginInstance> instance;
@@ -301,42 +368,46 @@ protected:
   HWND editorWindow = nullptr;
 };
 
-TEST_F(EditorWindow, OpensAsAChildWindowOfTheHostsWindowAtItsFullSize)
+TEST_P(EditorWindow, OpensAsAChildWindowOfTheHostsWindowAtItsFullSize)
 {
   RECT client;
   GetClientRect(editorWindow, &client);
-  EXPECT_EQ(client.right, editorWidth);
-  EXPECT_EQ(client.bottom, editorHeight);
+  EXPECT_EQ(client.right, width());
+  EXPECT_EQ(client.bottom, height());
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), width());
+  EXPECT_EQ(size.getHeight(), height());
   EXPECT_TRUE(GetWindowLongW(editorWindow, GWL_STYLE) & WS_CHILD);
   EXPECT_TRUE(IsWindowVisible(editorWindow));
 }
 
-TEST_F(EditorWindow, ShowsTheLayoutOnTheScreen)
+TEST_P(EditorWindow, ShowsTheLayoutOnTheScreen)
 {
-  const Screenshot shot = capture(hostWindow, editorWidth, editorHeight);
-  ASSERT_TRUE(writePNG(shot, screenshotPath)) << "cannot write " << screenshotPath;
+  const Screenshot shot = shoot();
+  ASSERT_TRUE(writePNG(shot, screenshotFile())) << "cannot write " << screenshotFile();
   const COLORREF white = RGB(255, 255, 255), blue = RGB(11, 164, 241);
   // Background between the groups and beyond the last column.
-  EXPECT_EQ(shot.at(700, 150), white);
-  EXPECT_EQ(shot.at(100, 150), white);
+  EXPECT_EQ(shot.at(px(700), px(150)), white);
+  EXPECT_EQ(shot.at(px(100), px(150)), white);
   // The gain slider stands at half: its lower half is filled with the highlight colour.
-  EXPECT_EQ(shot.at(55, 250), blue);
-  EXPECT_EQ(shot.at(55, 100), white);
+  EXPECT_EQ(shot.at(px(55), px(250)), blue);
+  EXPECT_EQ(shot.at(px(55), px(100)), white);
   // Text is drawn: the caption under the slider is black, smoothed at its edges.
   int darkPixels = 0;
-  for (int y = 292; y < 313; ++y)
-    for (int x = 20; x < 90; ++x) {
+  for (int y = px(292); y < px(313); ++y)
+    for (int x = px(20); x < px(90); ++x) {
       const COLORREF c = shot.at(x, y);
       darkPixels += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
     }
-  EXPECT_GT(darkPixels, 20) << "no caption under the slider";
+  EXPECT_GT(darkPixels, px(px(20))) << "no caption under the slider";
 }
 
-TEST_F(EditorWindow, ClickOnAButtonReachesTheComponentHandler)
+TEST_P(EditorWindow, ClickOnAButtonReachesTheComponentHandler)
 {
   // The "Stick" on/off button: a click switches it in one edit.
   const double switched = 1.0 - instance->controller().getParamNormalized(ID::stick);
-  click(190, 30, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 3);
+  click(px(190), px(30), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 3);
   const std::vector<Edit> expected{{'b', ID::stick, 0}, {'p', ID::stick, switched}, {'e', ID::stick, 0}};
   EXPECT_EQ(handler.edits, expected);
   EXPECT_EQ(instance->controller().getParamNormalized(ID::stick), switched);
@@ -344,16 +415,16 @@ TEST_F(EditorWindow, ClickOnAButtonReachesTheComponentHandler)
 
 // Modifier keys come as mouse messages: Wine takes the modifiers of synthetic key presses back
 // from the X server whenever the pointer moves, so these tests post the messages themselves.
-TEST_F(EditorWindow, ControlClickResetsAKnobToItsDefault)
+TEST_P(EditorWindow, ControlClickResetsAKnobToItsDefault)
 {
   // The "Decay" knob, dragged away from its default first.
-  drag(150, 80, 40, 0);
+  drag(px(150), px(80), px(40), 0);
   ASSERT_GE(handler.edits.size(), 3u);
   ASSERT_NE(handler.edits[1].value, handler.edits[0].value);
   handler.edits.clear();
 
-  post(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, 150, 80);
-  post(WM_LBUTTONUP, MK_CONTROL, 150, 80);
+  post(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, px(150), px(80));
+  post(WM_LBUTTONUP, MK_CONTROL, px(150), px(80));
 
   Synth::ParameterTable table;
   const double defaultValue = float(table.values[ID::stickDecay]->getDefaultNormalized());
@@ -363,13 +434,13 @@ TEST_F(EditorWindow, ControlClickResetsAKnobToItsDefault)
   EXPECT_EQ(handler.edits, expected);
 }
 
-TEST_F(EditorWindow, ShiftMakesAKnobDragFiner)
+TEST_P(EditorWindow, ShiftMakesAKnobDragFiner)
 {
   // The same drag of the "ToneMix" knob, without and with Shift.
   auto distance = [&](WPARAM modifiers) {
     const double before = instance->controller().getParamNormalized(ID::stickToneMix);
     handler.edits.clear();
-    drag(230, 80, 20, modifiers);
+    drag(px(230), px(80), px(20), modifiers);
     return instance->controller().getParamNormalized(ID::stickToneMix) - before;
   };
   const double normal = distance(0);
@@ -377,42 +448,45 @@ TEST_F(EditorWindow, ShiftMakesAKnobDragFiner)
   EXPECT_GT(normal, 0.0);
   EXPECT_GT(fine, 0.0);
   EXPECT_LT(fine, normal);
+  // 20 layout pixels are 20 window pixels times the scale: the same turn at every scale (the
+  // value adds up each move's change in single precision).
+  EXPECT_NEAR(normal, 20 * 0.004, 1e-5);
+  EXPECT_NEAR(fine, 20 * 0.0008, 1e-5);
 }
 
-TEST_F(EditorWindow, RightClickOnAControlAsksTheHostForItsContextMenu)
+TEST_P(EditorWindow, RightClickOnAControlAsksTheHostForItsContextMenu)
 {
-  click(150, 80, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
+  click(px(150), px(80), MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
   const std::vector<Edit> expected{{'m', ID::stickDecay, 0}};
   EXPECT_EQ(handler.edits, expected);
 }
 
-TEST_F(EditorWindow, TitleOpensAndClosesTheCreditsWithoutTellingTheHost)
+TEST_P(EditorWindow, TitleOpensAndClosesTheCreditsWithoutTellingTheHost)
 {
   // The pointer away from every control, so that nothing is highlighted.
-  moveTo(700, 150);
+  moveTo(px(700), px(150));
   pumpFor(std::chrono::milliseconds(100));
-  const Screenshot before = capture(hostWindow, editorWidth, editorHeight);
+  const Screenshot before = shoot();
 
-  click(570, 385, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
-  moveTo(700, 150);
+  click(px(570), px(385), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
+  moveTo(px(700), px(150));
   pumpFor(std::chrono::milliseconds(200));
-  const Screenshot credits = capture(hostWindow, editorWidth, editorHeight);
-  std::string creditsPath = screenshotPath;
-  creditsPath.insert(creditsPath.size() - std::string(".png").size(), "-credits");
+  const Screenshot credits = shoot();
+  const std::string creditsPath = screenshotFile("-credits");
   EXPECT_TRUE(writePNG(credits, creditsPath)) << "cannot write " << creditsPath;
   // The overlay covers the window 20 pixels in from every edge.
-  EXPECT_GT(credits.differences(before, RECT{20, 20, 690, 405}), 10000);
-  EXPECT_EQ(credits.differences(before, RECT{0, 0, 710, 20}), 0);
+  EXPECT_GT(credits.differences(before, RECT{px(20), px(20), px(690), px(405)}), 10000);
+  EXPECT_EQ(credits.differences(before, RECT{0, 0, px(710), px(20)}), 0);
 
   // A click on the overlay closes it.
-  click(300, 200, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
-  moveTo(700, 150);
+  click(px(300), px(200), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0);
+  moveTo(px(700), px(150));
   pumpFor(std::chrono::milliseconds(200));
-  EXPECT_TRUE(capture(hostWindow, editorWidth, editorHeight) == before);
+  EXPECT_TRUE(shoot() == before);
   EXPECT_TRUE(handler.edits.empty());
 }
 
-TEST_F(EditorWindow, IdleTimerRunsWhileAttachedAndEndsWithTheView)
+TEST_P(EditorWindow, IdleTimerRunsWhileAttachedAndEndsWithTheView)
 {
   int ticks = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -433,7 +507,7 @@ TEST_F(EditorWindow, IdleTimerRunsWhileAttachedAndEndsWithTheView)
   EXPECT_EQ(GetWindow(hostWindow, GW_CHILD), nullptr);
 }
 
-TEST_F(EditorWindow, SurvivesTheHostDestroyingItsWindowFirstAndOpensAgain)
+TEST_P(EditorWindow, SurvivesTheHostDestroyingItsWindowFirstAndOpensAgain)
 {
   DestroyWindow(hostWindow);
   hostWindow = nullptr;
@@ -449,6 +523,54 @@ TEST_F(EditorWindow, SurvivesTheHostDestroyingItsWindowFirstAndOpensAgain)
   ASSERT_EQ(view->attached(hostWindow, kPlatformTypeHWND), kResultOk);
   EXPECT_TRUE(isToolkitWindow(GetWindow(hostWindow, GW_CHILD)));
 }
+
+// Hosts that leave the scale to the plug-in: the editor follows its window's DPI, which Windows
+// announces to the host's top-level window.
+using HostWithoutScale = EditorWindow;
+
+TEST_P(HostWithoutScale, EditorFollowsTheWindowsDpiUntilTheHostSetsAScale)
+{
+  // A new view that the host does not scale.
+  view->removed();
+  view->setFrame(nullptr);
+  view = owned(instance->controller().createView(Vst::ViewType::kEditor));
+  ASSERT_TRUE(view);
+  plugFrame.resizes.clear();
+  ASSERT_EQ(view->setFrame(&plugFrame), kResultOk);
+  ASSERT_EQ(view->attached(hostWindow, kPlatformTypeHWND), kResultOk);
+  editorWindow = GetWindow(hostWindow, GW_CHILD);
+  ASSERT_TRUE(isToolkitWindow(editorWindow));
+  ASSERT_TRUE(plugFrame.resizes.empty()) << "the virtual screen is at 96 DPI";
+
+  RECT suggested{40, 40, 40 + 2 * editorWidth, 40 + 2 * editorHeight};
+  SendMessageW(hostWindow, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(plugFrame.resizes.size(), 1u);
+  EXPECT_EQ(plugFrame.resizes[0].getWidth(), 2 * editorWidth);
+  EXPECT_EQ(plugFrame.resizes[0].getHeight(), 2 * editorHeight);
+  RECT client;
+  GetClientRect(editorWindow, &client);
+  EXPECT_EQ(client.right, 2 * editorWidth);
+  EXPECT_EQ(client.bottom, 2 * editorHeight);
+
+  // Once the host sets a scale, only the host's counts.
+  FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
+  ASSERT_TRUE(scaling);
+  ASSERT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
+  SendMessageW(hostWindow, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(288, 288), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(plugFrame.resizes.size(), 2u);
+  EXPECT_EQ(plugFrame.resizes[1].getWidth(), 1065);
+  GetClientRect(editorWindow, &client);
+  EXPECT_EQ(client.right, 1065);
+  EXPECT_EQ(client.bottom, 638);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, HostWithoutScale, testing::Values(1.0));
+
+// The window suites at the window's own scale and at twice it.
+INSTANTIATE_TEST_SUITE_P(Scales, EditorWindow, testing::Values(1.0, 2.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                           return info.param == 1.0 ? std::string("AtScale1") : std::string("AtScale2");
+                         });
 
 } // namespace
 

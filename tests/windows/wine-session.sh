@@ -31,7 +31,7 @@ start)
   rm -f "$dir/display" "$dir/xvfb.pid"
   # Xvfb chooses a free display and writes its number to descriptor 3. Its output goes to a
   # file and not to ctest, which would otherwise wait for it to end.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp </dev/null 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
   tries=0
   until [ -s "$dir/display" ]; do

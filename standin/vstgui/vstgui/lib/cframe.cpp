@@ -362,6 +362,13 @@ CMouseEventResult CFrame::platformOnMouseExited (CPoint& platformWhere, const CB
 	return onMouseExited (where, buttons);
 }
 
+void CFrame::platformScaleFactorChanged (double scaleFactor)
+{
+	CBaseObjectGuard guard (this);
+	if (editor)
+		editor->onPlatformScaleFactorChanged (scaleFactor);
+}
+
 // --- dispatch
 
 CMouseEventResult CFrame::onMouseDown (CPoint& where, const CButtonState& buttons)

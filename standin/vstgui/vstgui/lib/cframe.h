@@ -15,6 +15,8 @@ public:
 	// A control starts and ends an edit of the parameter with this index (its tag).
 	virtual bool beginEdit (int32_t /*index*/) { return false; }
 	virtual bool endEdit (int32_t /*index*/) { return false; }
+	// The system's scale for the frame's window changed.
+	virtual void onPlatformScaleFactorChanged (double /*scaleFactor*/) {}
 	virtual CFrame* getFrame () const { return frame; }
 
 protected:
@@ -73,6 +75,8 @@ public:
 	CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) override;
 	CMouseEventResult platformOnMouseExited (CPoint& where, const CButtonState& buttons) override;
+	// Passed on to the editor, which decides the zoom.
+	void platformScaleFactorChanged (double scaleFactor) override;
 
 	// --- CView / CViewContainer
 	void drawRect (CDrawContext* pContext, const CRect& updateRect) override;

@@ -1,5 +1,6 @@
 #include "vstguieditor.h"
 #include "vstguirunloop.h"
+#include <algorithm>
 #include <cmath>
 
 #if SMTG_OS_LINUX
@@ -175,7 +176,11 @@ tresult PLUGIN_API VSTGUIEditor::attached (void* parent, FIDString type)
 	if (frame)
 		frame->setZoom (contentScaleFactor);
 	startIdleTimer ();
-	return EditorView::attached (parent, type);
+	const tresult result = EditorView::attached (parent, type);
+	// Several hosts leave the scale to the plug-in: the DPI of the window's screen tells it.
+	if (frame && frame->getPlatformFrame ())
+		followPlatformScale (frame->getPlatformFrame ()->getScaleFactor ());
+	return result;
 #else
 	return kResultFalse;
 #endif
@@ -203,16 +208,34 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor (ScaleFactor factor)
 	const double f = factor;
 	if (!std::isfinite (f) || f < minContentScaleFactor || f > maxContentScaleFactor)
 		return kResultFalse;
+	hostSetContentScale = true;
+	applyContentScale (f);
+	return kResultTrue;
+}
+
+void VSTGUIEditor::onPlatformScaleFactorChanged (double scaleFactor) { followPlatformScale (scaleFactor); }
+
+void VSTGUIEditor::followPlatformScale (double scaleFactor)
+{
+	if (hostSetContentScale || !std::isfinite (scaleFactor))
+		return;
+	// A screen below 96 DPI still shows the view at its own size.
+	const double f = std::min (std::max (scaleFactor, minContentScaleFactor), maxContentScaleFactor);
+	if (f != contentScaleFactor)
+		applyContentScale (f);
+}
+
+void VSTGUIEditor::applyContentScale (double factor)
+{
 	if (contentScaleFactor == 1.)
 		unscaledRect = getRect ();
-	contentScaleFactor = f;
+	contentScaleFactor = factor;
 	ViewRect scaled = scaledViewRect ();
 	setRect (scaled);
 	if (frame)
 		frame->setZoom (contentScaleFactor);
 	if (isAttached () && plugFrame)
 		plugFrame->resizeView (this, &scaled);
-	return kResultTrue;
 }
 
 ViewRect VSTGUIEditor::scaledViewRect () const

@@ -45,8 +45,11 @@ public:
 	// Factors from 1 to 4: the view becomes its unscaled size times the factor, rounded to whole
 	// pixels (the host is asked to resize it while attached), and the frame draws everything at
 	// that scale. Other factors, and those that are not finite, are refused and change nothing.
-	// Set before attached, the factor applies when the frame opens.
+	// Set before attached, the factor applies when the frame opens. On Windows the view follows
+	// the DPI of its window's screen (at attach and when it changes) until the host sets a
+	// factor; from then on the host's factor alone counts.
 	tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+	void onPlatformScaleFactorChanged (double scaleFactor) override;
 	double getContentScaleFactor () const { return contentScaleFactor; }
 	static constexpr double minContentScaleFactor = 1.;
 	static constexpr double maxContentScaleFactor = 4.;
@@ -68,8 +71,13 @@ private:
 	void stopIdleTimer ();
 	// The view's size at the current factor, from the size it has at factor 1.
 	ViewRect scaledViewRect () const;
+	// Takes a factor already checked: the view's size, the host's resize and the frame's zoom.
+	void applyContentScale (double factor);
+	// The system's scale for the window, while the host has set none.
+	void followPlatformScale (double scaleFactor);
 
 	double contentScaleFactor {1.};
+	bool hostSetContentScale {false};
 	ViewRect unscaledRect;
 
 	int32 idleRate {100};

@@ -17,6 +17,8 @@ public:
 	virtual CMouseEventResult platformOnMouseMoved (CPoint& where, const CButtonState& buttons) = 0;
 	virtual CMouseEventResult platformOnMouseUp (CPoint& where, const CButtonState& buttons) = 0;
 	virtual CMouseEventResult platformOnMouseExited (CPoint& where, const CButtonState& buttons) = 0;
+	// The system's scale for the window changed (on Windows, its DPI / 96).
+	virtual void platformScaleFactorChanged (double /*scaleFactor*/) {}
 };
 
 // Platform-specific settings for opening a frame (see platform/linux/x11platform.h).
@@ -42,6 +44,9 @@ public:
 	// Draws the collected area now.
 	virtual void redrawInvalidRects () = 0;
 	virtual PlatformType getPlatformType () const = 0;
+	// The scale that the system gives the window's screen (on Windows, its DPI / 96); 1 where
+	// the host alone tells the scale.
+	virtual double getScaleFactor () const { return 1.; }
 	// The frame is going away: destroy the window and stop calling back.
 	virtual void onFrameClosed () = 0;
 };

@@ -1,6 +1,14 @@
 #include "win32frame.h"
+#include <commctrl.h>
 #include <utility>
 #include <windowsx.h>
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_DPICHANGED_AFTERPARENT
+#define WM_DPICHANGED_AFTERPARENT 0x02E3
+#endif
 
 namespace VSTGUI {
 namespace Win32 {
@@ -58,6 +66,53 @@ CPoint pointOf (LPARAM lParam)
 	return CPoint (GET_X_LPARAM (lParam), GET_Y_LPARAM (lParam));
 }
 
+constexpr UINT standardDpi = 96;
+
+// Functions of newer Windows versions, looked up when needed: the module loads on older ones.
+template <typename Function>
+Function user32Function (const char* name)
+{
+	return reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"user32.dll"), name)));
+}
+
+// The DPI that Windows gives the window: its own where Windows knows it, else the screen's.
+UINT dpiOf (HWND window)
+{
+	using GetDpiForWindow = UINT (WINAPI*) (HWND);
+	if (auto getDpi = user32Function<GetDpiForWindow> ("GetDpiForWindow"))
+		if (const UINT dpi = getDpi (window))
+			return dpi;
+	HDC dc = GetDC (window);
+	const int dpi = dc ? GetDeviceCaps (dc, LOGPIXELSX) : 0;
+	if (dc)
+		ReleaseDC (window, dc);
+	return dpi > 0 ? static_cast<UINT> (dpi) : standardDpi;
+}
+
+// While it lives, windows that the thread creates are aware of their own screen's DPI (per
+// monitor, version 2): Windows tells them its changes instead of stretching their pixels.
+class PerMonitorDpiAwareness
+{
+public:
+	PerMonitorDpiAwareness ()
+	{
+		if (setContext)
+			previous = setContext (reinterpret_cast<HANDLE> (-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+	}
+	~PerMonitorDpiAwareness () noexcept
+	{
+		if (setContext && previous)
+			setContext (previous);
+	}
+	PerMonitorDpiAwareness (const PerMonitorDpiAwareness&) = delete;
+	PerMonitorDpiAwareness& operator= (const PerMonitorDpiAwareness&) = delete;
+
+private:
+	using SetThreadDpiAwarenessContext = HANDLE (WINAPI*) (HANDLE);
+	SetThreadDpiAwarenessContext setContext {user32Function<SetThreadDpiAwarenessContext> ("SetThreadDpiAwarenessContext")};
+	HANDLE previous {nullptr};
+};
+
 RECT toRECT (const CRect& r)
 {
 	return RECT {static_cast<LONG> (r.left), static_cast<LONG> (r.top), static_cast<LONG> (r.right),
@@ -89,15 +144,30 @@ bool Frame::open (HWND parent)
 	                                        static_cast<int32_t> (size.getHeight ()));
 	if (!backBuffer)
 		return false;
-	window = createWindow (this, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, parent, toRECT (size));
+	constexpr DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+	{
+		PerMonitorDpiAwareness awareness;
+		window = createWindow (this, style, parent, toRECT (size));
+	}
+	// Where Windows refuses a child more aware than its host, it takes the host's awareness.
+	if (!window)
+		window = createWindow (this, style, parent, toRECT (size));
 	if (!window)
 		return false;
+	dpi = dpiOf (window);
+	rootWindow = GetAncestor (parent, GA_ROOT);
+	if (rootWindow && !SetWindowSubclass (rootWindow, &Frame::rootWindowProcedure, reinterpret_cast<UINT_PTR> (this),
+	                                      reinterpret_cast<DWORD_PTR> (this)))
+		rootWindow = nullptr;
 	invalidRect (CRect (0, 0, size.getWidth (), size.getHeight ()));
 	return true;
 }
 
 void Frame::destroyWindow ()
 {
+	if (rootWindow)
+		RemoveWindowSubclass (rootWindow, &Frame::rootWindowProcedure, reinterpret_cast<UINT_PTR> (this));
+	rootWindow = nullptr;
 	if (window)
 		Win32::destroyWindow (window);
 	window = nullptr;
@@ -108,6 +178,37 @@ void Frame::onFrameClosed ()
 {
 	callback = nullptr;
 	destroyWindow ();
+}
+
+double Frame::getScaleFactor () const { return static_cast<double> (dpi) / standardDpi; }
+
+void Frame::onDpiChanged (UINT newDpi)
+{
+	if (newDpi == 0 || newDpi == dpi)
+		return;
+	dpi = newDpi;
+	if (callback)
+		callback->platformScaleFactorChanged (getScaleFactor ());
+}
+
+LRESULT CALLBACK Frame::rootWindowProcedure (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                             DWORD_PTR data)
+{
+	auto frame = reinterpret_cast<Frame*> (data);
+	if (message == WM_NCDESTROY)
+	{
+		RemoveWindowSubclass (hwnd, &Frame::rootWindowProcedure, id);
+		frame->rootWindow = nullptr;
+		return DefSubclassProc (hwnd, message, wParam, lParam);
+	}
+	// The host resizes its own window first; the editor follows.
+	const LRESULT result = DefSubclassProc (hwnd, message, wParam, lParam);
+	if (message == WM_DPICHANGED)
+	{
+		SharedPointer<Frame> self (frame);
+		frame->onDpiChanged (LOWORD (wParam));
+	}
+	return result;
 }
 
 bool Frame::getSize (CRect& r) const
@@ -235,6 +336,9 @@ LRESULT Frame::onMessage (HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 		}
 		case WM_ERASEBKGND:
 			return 1; // every pixel is painted
+		case WM_DPICHANGED_AFTERPARENT:
+			onDpiChanged (dpiOf (hwnd));
+			return 0;
 		case WM_NCDESTROY:
 			window = nullptr; // destroyed with the host's window
 			break;
