@@ -66,9 +66,10 @@ windows_wine_test(windows_parameter_tests ${WIN64_DIR}/tests/parameter/parameter
 windows_wine_test(windows_dsp_unit_tests ${WIN64_DIR}/tests/dsp/zorvalith_dsp_units_test.exe)
 windows_wine_test(windows_engine_oracle_tests ${WIN64_DIR}/tests/dsp/zorvalith_engine_oracle_test.exe)
 # The pinned output bits come from glibc's sinf, cosf and powf, whose last bits the Windows
-# runtime's do not share: the render comparison below measures that difference instead.
+# runtime's do not share: the render comparison below measures that difference instead. The
+# pattern takes in the test on every lane path.
 windows_wine_test(windows_engine_tests ${WIN64_DIR}/tests/dsp/zorvalith_engine_test.exe
-                  --gtest_filter=-EngineOutput.MatchesPinnedBitsInEveryScenario)
+                  --gtest_filter=-*EngineOutput.MatchesPinnedBitsInEveryScenario*)
 windows_wine_test(windows_editor_control_tests ${WIN64_DIR}/tests/gui/editor/editor_control_tests.exe)
 windows_wine_test(windows_editor_tests ${WIN64_DIR}/tests/gui/editor/editor_tests.exe)
 windows_wine_test(windows_module_entry ${WIN64_TESTS}/module_entry_tests.exe)
