@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "chunkedlines.h"
 #include "delay.h"
 #include "lanes.h"
 #include "lcg32.h"
@@ -46,29 +45,6 @@ public:
     return passThroughSections(v, older, fraction);
   }
 
-  // process with the time smoothers and read positions on 256-bit lanes, giving the same bits;
-  // only on processors with AVX2.
-  Output processWide(float v);
-
-  // A chunk of chunkLength samples on 256-bit lanes (AVX2), giving the bits of as many calls of
-  // process: beginChunk, then chunkSample for every sample in order, then endChunk. Where some
-  // section's delay reaches into the chunk's own writes (short of the full capacity, which reads
-  // only the sample's own input besides what lies before the chunk) beginChunk returns false and
-  // changes nothing (always without AVX2), and the chunk's samples go through processWide instead.
-  bool beginChunk();
-  // Filters sample m of the chunk.
-  Output chunkSample(size_t m, float v)
-  {
-    const float* previous = m == 0 ? state : chunkState[m - 1];
-    const uint32_t full = fullLanes;
-    if (full == 0) return throughSections(v, previous, [&](size_t k, auto w) { store(&chunkWritten[m][k], w); });
-    return throughSections(v, previous, [&](size_t k, auto w) {
-      store(&chunkWritten[m][k], w);
-      completeAtFullCapacity(chunkState[m], full, k, w);
-    });
-  }
-  void endChunk();
-
 private:
   // The sections' part of process, from the read positions.
   Output passThroughSections(float v, const int32_t* older, const float* fraction)
@@ -107,19 +83,6 @@ private:
       }
       return x;
     }
-  }
-
-  // A section at full capacity reads back, weighted 0, the input it has just written: only its
-  // newer point could come ahead, and its output is completed here as DelayLines::read forms it.
-  static float atFullCapacity(float newer, float written) { return newer - (newer - written) * 0.0f; }
-  static void completeAtFullCapacity(float* outputs, uint32_t full, size_t k, float w)
-  {
-    if (full >> k & 1u) outputs[k] = atFullCapacity(outputs[k], w);
-  }
-  static void completeAtFullCapacity(float* outputs, uint32_t full, size_t k, Lanes::Float4 w)
-  {
-    for (size_t c = 0; c < chains; ++c)
-      if (full >> (k + c) & 1u) outputs[k + c] = atFullCapacity(outputs[k + c], Lanes::lane(w, c));
   }
 
   static void store(float* to, float w) { *to = w; }
@@ -169,12 +132,8 @@ private:
   float coefficient[laneCount];
   float state[laneCount]; // delay output of the previous sample
 
-#if ZORVALITH_WIDE_LANES
-  LineChunk<laneCount> chunk;
-#endif
-  float chunkState[chunkLength][laneCount];   // delay outputs of the chunk, sample by sample
-  float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk, sample by sample
-  uint32_t fullLanes = 0;                     // sections at full capacity through the chunk
+  // The 256-bit lanes and chunks beside process (allpasschunks.h).
+  template <size_t> friend class AllpassChainsChunks;
 };
 
 // Allpass stage 1: one chain.

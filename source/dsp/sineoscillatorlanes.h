@@ -4,7 +4,6 @@
 
 #include <cstddef>
 
-#include "chunkedlines.h"
 #include "lanes.h"
 #include "sineoscillator.h"
 
@@ -46,18 +45,14 @@ public:
     return sum;
   }
 
-  // A chunk of chunkLength samples at once (AVX2 only; beginChunk returns false without it):
-  // beginChunk sums the outputs of every sample of the chunk into sums; endChunk(samples) leaves
-  // the oscillators as that many calls of process would, for the first samples of the chunk.
-  bool beginChunk(float* sums);
-  void endChunk(size_t samples);
-
 private:
   float sampleRate; // Hz
   float u1[n];      // last outputs
   float u0[n];      // outputs before the last
   float k[n];       // 2 cos w
-  float chunkOutputs[chunkLength][n]; // every oscillator's output at every sample of the chunk
+
+  // The chunks beside process (sineoscillatorchunks.h).
+  template <size_t> friend class SineOscillatorChunks;
 };
 
 } // namespace SomeDSP

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "allpass.h"
+#include "allpasschunks.h"
 #include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "decayenvelope.h"
 #include "delay.h"
 #include "feedbackdelaynetwork.h"
+#include "feedbackdelaynetworkchunks.h"
 #include "highpassbiquad.h"
 #include "padetanh.h"
 #include "scales.h"
+#include "sineoscillatorchunks.h"
 #include "sineoscillatorlanes.h"
 #include "velvetnoise.h"
 #include "widelanes.h"
@@ -56,11 +58,19 @@ void SynthEngine::setup(double hostSampleRate, LanePath path)
   notes.reserve(maxHeldNotes);
   notes.clear();
 
+  // The eight-lane companions refer to the units they run, so they go first.
+  oscillatorChunks.reset();
+  fdnChunks.clear();
+  fdnChunks.shrink_to_fit();
+  chain1Chunks.reset();
+  chain2Chunks.reset();
+
   envelope = std::make_unique<DecayEnvelope>(fs);
   oscillators = std::make_unique<SineOscillatorLanes<oscillatorCount>>(fs);
   noise = std::make_unique<VelvetNoise>(fs, hostSampleRate);
 
-  wideLanes = path == LanePath::eightLanes && canRun(path);
+  const bool eightLanes = path == LanePath::eightLanes && canRun(path);
+  renderBlock = eightLanes ? &SynthEngine::renderOnEightLanes : &SynthEngine::renderOnFourLanes;
 
   // Old buffers go before the new ones are made, so re-activation never holds two sets.
   // The networks' lines lie in one block, for the fewest large pages (see LineStorage).
@@ -83,6 +93,14 @@ void SynthEngine::setup(double hostSampleRate, LanePath path)
     = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
 
   tremoloDelay = std::make_unique<Delay>(hostSampleRate, tremoloTime, tremoloTime);
+
+  if (eightLanes) {
+    oscillatorChunks = std::make_unique<SineOscillatorChunks<oscillatorCount>>(*oscillators);
+    fdnChunks.reserve(fdnCount);
+    for (auto& network : fdn) fdnChunks.emplace_back(network);
+    chain1Chunks = std::make_unique<AllpassChainsChunks<1>>(*chain1);
+    chain2Chunks = std::make_unique<AllpassChainsChunks<chain2Count>>(*chain2);
+  }
 
   // Smoothers start at their plain values, without velocity and random tremolo factors.
   fdnFeedback.reset(float(plain(ID::fdnFeedback)));
@@ -244,21 +262,30 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   chain2->repushTimes();
 
   const Block block{in0, in1, out0, out1, integer(ID::fdn) != 0, integer(ID::allpass1Saturation) != 0};
-  size_t i = 0;
-  if (wideLanes)
-    for (; i + chunkLength <= length; i += chunkLength) renderChunk(block, i);
-  for (; i < length; ++i) {
-    renderSample(
-      block, i, [&] { return oscillators->process(); },
-      [&](size_t k, float x) { return wideLanes ? fdn[k].processWide(x) : fdn[k].process(x); },
-      [&](float v) { return wideLanes ? chain1->processWide(v) : chain1->process(v); },
-      [&](float v) { return wideLanes ? chain2->processWide(v) : chain2->process(v); });
-  }
+  (this->*renderBlock)(block, length);
 
   // A non-finite value in a loop would stay there for ever; within a line's length it reaches
   // one of the fed-back values, and clearing the chain lets the next sound start afresh.
   if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State))
     reset();
+}
+
+void SynthEngine::renderOnFourLanes(const Block& block, size_t length)
+{
+  for (size_t i = 0; i < length; ++i)
+    renderSample(
+      block, i, [&] { return oscillators->process(); }, [&](size_t k, float x) { return fdn[k].process(x); },
+      [&](float v) { return chain1->process(v); }, [&](float v) { return chain2->process(v); });
+}
+
+void SynthEngine::renderOnEightLanes(const Block& block, size_t length)
+{
+  size_t i = 0;
+  for (; i + chunkLength <= length; i += chunkLength) renderChunk(block, i);
+  for (; i < length; ++i) // the block's last samples, short of a chunk
+    renderSample(
+      block, i, [&] { return oscillators->process(); }, [&](size_t k, float x) { return fdnChunks[k].process(x); },
+      [&](float v) { return chain1Chunks->process(v); }, [&](float v) { return chain2Chunks->process(v); });
 }
 
 void SynthEngine::renderChunk(const Block& block, size_t start)
@@ -267,11 +294,11 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   // lanes); the others go sample by sample. Either way the samples pass in order.
   bool networkChunked[fdnCount] = {};
   if (block.fdnOn)
-    for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = fdn[k].beginChunk();
-  const bool chain1Chunked = chain1->beginChunk();
-  const bool chain2Chunked = chain2->beginChunk();
+    for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = fdnChunks[k].beginChunk();
+  const bool chain1Chunked = chain1Chunks->beginChunk();
+  const bool chain2Chunked = chain2Chunks->beginChunk();
   float stickTone[chunkLength];
-  const bool stickChunked = !envelope->isTerminated() && oscillators->beginChunk(stickTone);
+  const bool stickChunked = !envelope->isTerminated() && oscillatorChunks->beginChunk(stickTone);
   size_t stickSamples = 0; // the stick stops for good where its envelope terminates
 
   // The excitation and the networks of every sample first, then the allpass stages and the rest:
@@ -283,21 +310,16 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   for (size_t m = 0; m < chunkLength; ++m) {
     resonated[m] = resonate(
       block, start + m, [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
-      [&](size_t k, float x) { return networkChunked[k] ? fdn[k].chunkSample(m, x) : fdn[k].processWide(x); });
+      [&](size_t k, float x) {
+        return networkChunked[k] ? fdnChunks[k].chunkSample(m, x) : fdnChunks[k].process(x);
+      });
   }
 
   float control[chunkLength][controlCount];
-#if ZORVALITH_WIDE_LANES
   WideLanes::process(controls, control, chunkLength); // the controls side by side, on 256-bit lanes
-#else
-  for (auto& values : control) {
-    controls.process();
-    std::copy(std::begin(controls.value), std::end(controls.value), values);
-  }
-#endif
   auto stage1 = [&](size_t m) {
     return allpassStage1(resonated[m], block.saturate, control[m], [&](float v) {
-      return chain1Chunked ? chain1->chunkSample(m, v) : chain1->processWide(v);
+      return chain1Chunked ? chain1Chunks->chunkSample(m, v) : chain1Chunks->process(v);
     });
   };
   float h1 = stage1(0);
@@ -305,16 +327,16 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   for (size_t m = 0; m < chunkLength; ++m) {
     const float nextH1 = m + 1 < chunkLength ? stage1(m + 1) : 0.0f;
     const float x = allpassStage2(resonated[m], h1, control[m], [&](float v) {
-      return chain2Chunked ? chain2->chunkSample(m, v) : chain2->processWide(v);
+      return chain2Chunked ? chain2Chunks->chunkSample(m, v) : chain2Chunks->process(v);
     });
     output(block, start + m, control[m], x);
     h1 = nextH1;
     for (const size_t until = (m + 1) * fdnCount / chunkLength; ended < until; ++ended)
-      if (networkChunked[ended]) fdn[ended].endChunk();
+      if (networkChunked[ended]) fdnChunks[ended].endChunk();
   }
-  if (chain1Chunked) chain1->endChunk();
-  if (chain2Chunked) chain2->endChunk();
-  if (stickChunked) oscillators->endChunk(stickSamples);
+  if (chain1Chunked) chain1Chunks->endChunk();
+  if (chain2Chunked) chain2Chunks->endChunk();
+  if (stickChunked) oscillatorChunks->endChunk(stickSamples);
 }
 
 template <typename StickTone, typename Network, typename Chain1, typename Chain2>

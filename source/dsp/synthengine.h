@@ -15,11 +15,14 @@
 
 namespace SomeDSP {
 template <size_t chains> class AllpassChains;
+template <size_t chains> class AllpassChainsChunks;
 class DecayEnvelope;
 class Delay;
 class FeedbackDelayNetwork;
+class FeedbackDelayNetworkChunks;
 class HighpassBiquad;
 template <size_t n> class SineOscillatorLanes;
+template <size_t n> class SineOscillatorChunks;
 class VelvetNoise;
 } // namespace SomeDSP
 
@@ -47,7 +50,10 @@ public:
   // Blocks are rendered on path from here on where this processor can run it, else on four lanes.
   void setup(double sampleRate, LanePath path = SomeDSP::fastestLanePath());
   // The path that blocks are rendered on.
-  LanePath lanePath() const { return wideLanes ? LanePath::eightLanes : LanePath::fourLanes; }
+  LanePath lanePath() const
+  {
+    return renderBlock == &SynthEngine::renderOnEightLanes ? LanePath::eightLanes : LanePath::fourLanes;
+  }
   // Clears all signal state and restarts the network generator from the seed.
   void reset();
   // Transport start: restarts the network generator and the tremolo phase.
@@ -96,7 +102,12 @@ private:
     bool fdnOn;
     bool saturate; // stage 1's fed-back output through padeTanh
   };
-  // chunkLength samples from start, the networks and chains a chunk at a time where they can.
+  // The block's length samples, one at a time on four lanes.
+  void renderOnFourLanes(const Block& block, size_t length);
+  // The same on eight lanes, a chunk at a time where the block has chunks left.
+  void renderOnEightLanes(const Block& block, size_t length);
+  // chunkLength samples from start on eight lanes, the networks and chains a chunk at a time
+  // where they can.
   void renderChunk(const Block& block, size_t start);
   // The per-sample flow, stage by stage in signal order; stickTone() sums the stick oscillators,
   // network(k, x), stage1Chain(v) and stage2Chains(v) run network k and the allpass chains one
@@ -132,7 +143,14 @@ private:
   std::unique_ptr<SomeDSP::SineOscillatorLanes<oscillatorCount>> oscillators;
   std::unique_ptr<SomeDSP::VelvetNoise> noise;
 
-  bool wideLanes = false; // networks and allpass stages run on 256-bit lanes
+  // The lane path that blocks are rendered on, chosen at setup.
+  void (SynthEngine::*renderBlock)(const Block& block, size_t length) = &SynthEngine::renderOnFourLanes;
+  // The eight-lane path's companions of the oscillators, networks and chains (empty on four).
+  std::unique_ptr<SomeDSP::SineOscillatorChunks<oscillatorCount>> oscillatorChunks;
+  std::vector<SomeDSP::FeedbackDelayNetworkChunks> fdnChunks;
+  std::unique_ptr<SomeDSP::AllpassChainsChunks<1>> chain1Chunks;
+  std::unique_ptr<SomeDSP::AllpassChainsChunks<chain2Count>> chain2Chunks;
+
   float fdnOutput = 0.0f; // fed back into network 0
   SomeDSP::LineStorage fdnLines; // every network's line points
   std::vector<SomeDSP::FeedbackDelayNetwork> fdn;

@@ -115,4 +115,22 @@ ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, float* f
 
 } // namespace SomeDSP::WideLanes
 
+#else
+
+#include "linearsmoother.h"
+
+namespace SomeDSP::WideLanes {
+
+// Where no 256-bit code is built the eight-lane path never runs; its helpers fall back to four
+// lanes, so that it still compiles.
+template <size_t n> inline void process(LimitedSmootherLanes<n>& lanes, float (*values)[n], size_t samples)
+{
+  for (size_t m = 0; m < samples; ++m) {
+    lanes.process();
+    for (size_t i = 0; i < n; ++i) values[m][i] = lanes.value[i];
+  }
+}
+
+} // namespace SomeDSP::WideLanes
+
 #endif

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "allpass.h"
+#include "allpasschunks.h"
 #include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "oracle/allpass.h"
@@ -79,6 +80,7 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
   AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f},
     chunked{context, 1000.0f, 0.5f};
+  AllpassChainsChunks<chains> wideLanes{wide}, chunks{chunked};
   Lcg32 noise{11};
   const struct {
     float baseTime; // seconds
@@ -102,19 +104,19 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
       wide.repushTimes();
       chunked.repushTimes();
       for (size_t start = 0; start < 64; start += chunkLength) {
-        const bool atOnce = chunked.beginChunk();
+        const bool atOnce = chunks.beginChunk();
         chunksAtOnce += atOnce;
         for (size_t m = 0; m < chunkLength; ++m) {
           float x = float(int32_t(noise.next())) * 0x1p-31f;
           if (note.overflow && block == 12 && start + m == 19) x = std::numeric_limits<float>::infinity();
           const auto expected = narrow.process(x);
-          const auto bySample = wide.processWide(x);
-          const auto inChunk = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
+          const auto bySample = wideLanes.process(x);
+          const auto inChunk = atOnce ? chunks.chunkSample(m, x) : chunks.process(x);
           ASSERT_EQ(std::memcmp(&expected, &bySample, sizeof expected), 0) << block << " " << start + m;
           ASSERT_EQ(std::memcmp(&expected, &inChunk, sizeof expected), 0)
             << block << " " << start + m << (atOnce ? " in a chunk" : "");
         }
-        if (atOnce) chunked.endChunk();
+        if (atOnce) chunks.endChunk();
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "feedbackdelaynetwork.h"
+#include "feedbackdelaynetworkchunks.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
 
@@ -151,6 +152,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
   FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f},
     chunked{context, 1000.0f, 0.5f};
+  FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked};
   Lcg32 noise{7};
   const struct {
     uint32_t k;
@@ -175,13 +177,13 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
         for (size_t m = 0; m < chunkLength; ++m) {
           x[m] = float(int32_t(noise.next())) * 0x1p-31f;
           expected[m] = narrow.process(x[m]);
-          bySample[m] = wide.processWide(x[m]);
+          bySample[m] = wideLanes.process(x[m]);
         }
-        const bool atOnce = chunked.beginChunk();
+        const bool atOnce = chunks.beginChunk();
         for (size_t m = 0; m < chunkLength; ++m)
-          inChunk[m] = atOnce ? chunked.chunkSample(m, x[m]) : chunked.processWide(x[m]);
-        chunksStepping += atOnce && chunked.steppingInChunk() != 0;
-        if (atOnce) chunked.endChunk();
+          inChunk[m] = atOnce ? chunks.chunkSample(m, x[m]) : chunks.process(x[m]);
+        chunksStepping += atOnce && chunks.steppingInChunk() != 0;
+        if (atOnce) chunks.endChunk();
         ++(atOnce ? chunksAtOnce : chunksBySample);
         for (size_t m = 0; m < chunkLength; ++m) {
           SCOPED_TRACE(testing::Message() << "k " << note.k << ", block " << block << ", sample " << start + m);
@@ -216,6 +218,7 @@ TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
     SCOPED_TRACE(c.gliding ? "gliding" : "standing");
     SmoothingContext context{1000.0f, 1000.0f, 64.0f};
     FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
+    FeedbackDelayNetworkChunks chunks{chunked};
     if (c.gliding) {
       Lcg32 a{3}, b{3};
       narrow.randomize(a, 7, 0.25);
@@ -223,7 +226,7 @@ TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
     }
     size_t chunksAtOnce = 0;
     for (size_t start = 0; start < c.samples; start += chunkLength) {
-      const bool atOnce = chunked.beginChunk();
+      const bool atOnce = chunks.beginChunk();
       chunksAtOnce += atOnce;
       for (size_t m = 0; m < chunkLength; ++m) {
         const float x = start + m == c.at ? c.input : 0.25f + 0.01f * float(m);
@@ -231,10 +234,10 @@ TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
         if (!c.gliding) {
           EXPECT_EQ(std::isnan(expected), start + m >= c.at); // the NaN feeds back
         }
-        const float actual = atOnce ? chunked.chunkSample(m, x) : chunked.processWide(x);
+        const float actual = atOnce ? chunks.chunkSample(m, x) : chunks.process(x);
         ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0) << start + m;
       }
-      if (atOnce) chunked.endChunk();
+      if (atOnce) chunks.endChunk();
     }
     EXPECT_GT(chunksAtOnce, c.gliding ? 2u : 0u); // once NaN fills the lines, chunks go sample by sample
   }

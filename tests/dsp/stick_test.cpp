@@ -9,6 +9,7 @@
 #include "pulse.h"
 #include "cpufeatures.h"
 #include "sineoscillator.h"
+#include "sineoscillatorchunks.h"
 #include "sineoscillatorlanes.h"
 #include "velvetnoise.h"
 
@@ -93,12 +94,13 @@ TEST(SineOscillatorLanes, GiveTheBitsOfSeparateOscillators)
 
   for (int i = 0; i < 100; ++i) expectSame(separateSum(), lanes.process(), "process");
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  SineOscillatorChunks<count> chunks{lanes};
   for (size_t used : {8, 0, 1, 2, 5, 7, 8, 3}) {
     SCOPED_TRACE(used);
     float sums[chunkLength];
-    ASSERT_TRUE(lanes.beginChunk(sums));
+    ASSERT_TRUE(chunks.beginChunk(sums));
     for (size_t m = 0; m < used; ++m) expectSame(separateSum(), sums[m], "chunk");
-    lanes.endChunk(used);
+    chunks.endChunk(used);
     for (int i = 0; i < 3; ++i) expectSame(separateSum(), lanes.process(), "after the chunk");
   }
 }

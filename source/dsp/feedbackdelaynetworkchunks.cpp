@@ -3,7 +3,7 @@
 // steps as in process. Every lane operation is the scalar one, with the compare predicates of the
 // four-lane code, so the bits are the same. Built only for x86-64; the engine calls it when the
 // processor reports AVX2.
-#include "feedbackdelaynetwork.h"
+#include "feedbackdelaynetworkchunks.h"
 
 #include "widelanes.h"
 
@@ -29,39 +29,39 @@ ZORVALITH_WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
 
 } // namespace
 
-ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::process(float x)
 {
   // Row i accumulates over the columns j in order, from 0, as in process.
   __m256 sumLow = _mm256_setzero_ps();
   __m128 sumHigh = _mm_setzero_ps();
 #pragma GCC unroll 12
   for (size_t j = 0; j < lineCount; ++j) {
-    const float* column = &weights[j * lineCount];
-    sumLow = _mm256_add_ps(sumLow, _mm256_mul_ps(_mm256_loadu_ps(column), _mm256_set1_ps(lineOutput[j])));
-    sumHigh = _mm_add_ps(sumHigh, _mm_mul_ps(_mm_loadu_ps(column + 8), _mm_set1_ps(lineOutput[j])));
+    const float* column = &network.weights[j * lineCount];
+    sumLow = _mm256_add_ps(sumLow, _mm256_mul_ps(_mm256_loadu_ps(column), _mm256_set1_ps(network.lineOutput[j])));
+    sumHigh = _mm_add_ps(sumHigh, _mm_mul_ps(_mm_loadu_ps(column + 8), _mm_set1_ps(network.lineOutput[j])));
   }
   float feedback[lineCount];
   _mm_storeu_ps(feedback + 8, sumHigh);
 
   // Lines 0 to 7: time smoothers and read positions as in SmootherLanes and DelayLines::locate.
-  const __m256 times = WideLanes::glide(lineTime.value, lineTime.target, lineTime.step);
-  lineTime.process(8);
+  const __m256 times = WideLanes::glide(network.lineTime.value, network.lineTime.target, network.lineTime.step);
+  network.lineTime.process(8);
 
-  const auto g = lines.geometry();
+  const auto g = network.lines.geometry();
   int32_t older[lineCount];
   float fraction[lineCount];
   const __m256i olderLow = WideLanes::locate(g, times, fraction);
   const __m256 fractionLow = _mm256_loadu_ps(fraction);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(older), olderLow);
-  lines.locate(8, lineTime.value, older, fraction);
+  network.lines.locate(8, network.lineTime.value, older, fraction);
 
   // Lines 0 to 7 written as in DelayLines::write: the midpoint, then the input.
   using namespace Lanes;
-  const auto at = lines.points();
-  const size_t stride = lines.lineSize();
-  float* const line = lines.storage();
-  float* const last = lines.lastInputs();
-  const __m256 in = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(x), sumLow), _mm256_loadu_ps(inputGain));
+  const auto at = network.lines.points();
+  const size_t stride = network.lines.lineSize();
+  float* const line = network.lines.storage();
+  float* const last = network.lines.lastInputs();
+  const __m256 in = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(x), sumLow), _mm256_loadu_ps(network.inputGain));
   const __m256 mid
     = _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, _mm256_loadu_ps(last)), _mm256_set1_ps(0.5f)));
   _mm256_storeu_ps(last, in);
@@ -82,9 +82,9 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
       line[k * stride + size_t(at.second)] = v[k];
     }
   }
-  lines.write(8, at, (splat(x) + load(&feedback[8])) * load(&inputGain[8]));
-  lines.prefetch(older);
-  lines.advance();
+  network.lines.write(8, at, (splat(x) + load(&feedback[8])) * load(&network.inputGain[8]));
+  network.lines.prefetch(older);
+  network.lines.advance();
 
   // Lines 0 to 7 read as in DelayLines::read.
   const __m256i wrapping = _mm256_cmpeq_epi32(olderLow, _mm256_set1_epi32(g.size - 1));
@@ -98,16 +98,16 @@ ZORVALITH_WIDE float FeedbackDelayNetwork::processWide(float x)
     const __m256 bd = _mm256_insertf128_ps(_mm256_castps128_ps256(b), d, 1);
     const __m256 olderPoints = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(2, 0, 2, 0));
     const __m256 newerPoints = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1));
-    _mm256_storeu_ps(lineOutput,
+    _mm256_storeu_ps(network.lineOutput,
                      _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fractionLow)));
   } else { // some pair wraps around the ring
-    for (size_t i = 0; i < 8; ++i) lineOutput[i] = lines.read(i, older[i], fraction[i]);
+    for (size_t i = 0; i < 8; ++i) network.lineOutput[i] = network.lines.read(i, older[i], fraction[i]);
   }
-  store(&lineOutput[8], lines.read(8, loadInt(&older[8]), load(&fraction[8])));
+  store(&network.lineOutput[8], network.lines.read(8, loadInt(&older[8]), load(&fraction[8])));
 
   float output = 0.0f;
 #pragma GCC unroll 12
-  for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];
+  for (size_t i = 0; i < lineCount; ++i) output += network.lineOutput[i];
   return output;
 }
 
@@ -149,7 +149,7 @@ template <typename Term> ZORVALITH_WIDE inline float addFrom(size_t first, float
 
 } // namespace
 
-template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetwork::sumsAhead()
+template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::sumsAhead()
 {
   // Each sample's output sums its line outputs in line order, from 0.
   __m256 sum = _mm256_setzero_ps();
@@ -163,19 +163,19 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetwork::sumsAhe
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0.
   __m256 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j) earlier[j] = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), lineOutput[j]);
+  for (size_t j = 0; j < lineCount; ++j) earlier[j] = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
   for (size_t i = 0; i < lineCount; ++i) {
     __m256 row = _mm256_setzero_ps();
 #pragma GCC unroll 12
     for (size_t j = 0; j < lineCount; ++j) {
       if (j == split) _mm256_storeu_ps(partialFeedback[i], row);
-      row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_load_ps(spreadWeights[j * lineCount + i]), earlier[j]));
+      row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_load_ps(weightsAlongChunk[j * lineCount + i]), earlier[j]));
     }
     _mm256_storeu_ps(chunkFeedback[i], row);
   }
 }
 
-template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetwork::sumsAheadSplit(size_t at)
+template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadSplit(size_t at)
 {
   if constexpr (split < lineCount) {
     if (at == split) return sumsAhead<split>();
@@ -183,9 +183,18 @@ template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetwork::sumsAheadSplit
   }
 }
 
-ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
+void FeedbackDelayNetworkChunks::spreadWeights()
 {
-  if (!chunk.planAndRead(lines, lineTime, chunkOutput, true, leastAhead, worthStepping)) return false;
+  for (size_t k = 0; k < lineCount * lineCount; ++k)
+    for (float& lane : weightsAlongChunk[k]) lane = network.weights[k];
+  spreadChanges = network.matrixChanges;
+  spread = true;
+}
+
+ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::beginChunk()
+{
+  spreadWeightsIfChanged();
+  if (!chunk.planAndRead(network.lines, network.lineTime, chunkOutput, true, leastAhead, worthStepping)) return false;
   goodSamples = chunk.ahead();
   steppingLines = chunk.stepping();
 
@@ -199,7 +208,7 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::beginChunk()
   return !fullInChunk || feedbackBounded(chunk.full());
 }
 
-bool FeedbackDelayNetwork::worthStepping(uint32_t lines)
+bool FeedbackDelayNetworkChunks::worthStepping(uint32_t lines)
 {
   const uint32_t columns = uint32_t(lineCount) - uint32_t(__builtin_ctz(lines));
   uint32_t cost = columns; // the output's sum
@@ -207,50 +216,50 @@ bool FeedbackDelayNetwork::worthStepping(uint32_t lines)
   return cost <= steppingBudget;
 }
 
-ZORVALITH_WIDE float FeedbackDelayNetwork::lateSample(size_t m, float x)
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::lateSample(size_t m, float x)
 {
   return steppingLines != 0 ? stepSample(m, x) : leaveChunk(m, x);
 }
 
-ZORVALITH_WIDE float FeedbackDelayNetwork::stepSample(size_t m, float x)
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::stepSample(size_t m, float x)
 {
   chunkInput[m] = x;
   const bool first = m == goodSamples;
   if (first) startStepping(m);
-  const auto at = chunk.stepWrite(lines, m);
+  const auto at = chunk.stepWrite(network.lines, m);
   for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     if (!first) {
       // As in process, the line's row goes on over the outputs one sample earlier, and its
       // input is written.
-      const float* row = &weights[i];
+      const float* row = &network.weights[i];
       const float feedback = addFrom(firstStepping, partialFeedback[i][m],
                                      [&](size_t j) { return row[j * lineCount] * steppedEarlier[j]; });
-      const float in = (x + feedback) * inputGain[i];
-      lines.writeAfter(i, at, in, steppedInput[i]);
+      const float in = (x + feedback) * network.inputGain[i];
+      network.lines.writeAfter(i, at, in, steppedInput[i]);
       steppedInput[i] = in;
     }
-    chunkOutput[i][m] = lines.read(i, chunk.stepOlder(i, m), chunk.stepFraction(i, m));
+    chunkOutput[i][m] = network.lines.read(i, chunk.stepOlder(i, m), chunk.stepFraction(i, m));
   }
   // The outputs summed are the earlier ones of the next sample.
   return addFrom(firstStepping, partialSum[m], [&](size_t j) { return steppedEarlier[j] = chunkOutput[j][m]; });
 }
 
-ZORVALITH_WIDE void FeedbackDelayNetwork::startStepping(size_t m)
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startStepping(size_t m)
 {
   // Up to sample m the feedback came ahead from good outputs, so the stepping lines' inputs up
   // to there are written at once.
-  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, inputGain};
+  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain};
   for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     float inputs[chunkLength];
     _mm256_storeu_ps(inputs, input(i));
-    chunk.writeStepping(lines, i, inputs, m + 1);
+    chunk.writeStepping(network.lines, i, inputs, m + 1);
     steppedInput[i] = inputs[m];
   }
 }
 
-ZORVALITH_WIDE bool FeedbackDelayNetwork::feedbackBounded(uint32_t rows) const
+ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::feedbackBounded(uint32_t rows) const
 {
   const __m256 bound = _mm256_set1_ps(inputBound);
   const __m256 sign = _mm256_set1_ps(-0.0f);
@@ -261,20 +270,20 @@ ZORVALITH_WIDE bool FeedbackDelayNetwork::feedbackBounded(uint32_t rows) const
   return true;
 }
 
-ZORVALITH_WIDE float FeedbackDelayNetwork::leaveChunk(size_t m, float x)
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::leaveChunk(size_t m, float x)
 {
-  if (left) return processWide(x);
+  if (left) return process(x);
   ChunkOf<lineCount> inputs;
   lineInputs(inputs);
-  chunk.writeFirst(lines, lineTime, inputs, m);
+  chunk.writeFirst(network.lines, network.lineTime, inputs, m);
   if (m > 0)
-    for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][m - 1];
+    for (size_t j = 0; j < lineCount; ++j) network.lineOutput[j] = chunkOutput[j][m - 1];
   left = true;
   goodSamples = 0;
-  return processWide(x);
+  return process(x);
 }
 
-ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
 {
   if (left) {
     left = false;
@@ -289,8 +298,8 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
       __m256 rows[half];
       for (size_t r = 0; r < half; ++r) rows[r] = _mm256_load_ps(partialFeedback[first + r]);
       for (size_t j = firstStepping; j < lineCount; ++j) {
-        const __m256 earlier = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), lineOutput[j]);
-        const auto* weight = &spreadWeights[j * lineCount + first];
+        const __m256 earlier = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
+        const auto* weight = &weightsAlongChunk[j * lineCount + first];
 #pragma GCC unroll 6
         for (size_t r = 0; r < half; ++r)
           rows[r] = _mm256_add_ps(rows[r], _mm256_mul_ps(_mm256_load_ps(weight[r]), earlier));
@@ -298,15 +307,15 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::endChunk()
       for (size_t r = 0; r < half; ++r) _mm256_storeu_ps(chunkFeedback[first + r], rows[r]);
     }
   }
-  for (size_t j = 0; j < lineCount; ++j) lineOutput[j] = chunkOutput[j][chunkLength - 1];
+  for (size_t j = 0; j < lineCount; ++j) network.lineOutput[j] = chunkOutput[j][chunkLength - 1];
 
-  chunk.write(lines, LineInputs{_mm256_loadu_ps(chunkInput), chunkFeedback, inputGain});
-  chunk.commit(lineTime);
+  chunk.write(network.lines, LineInputs{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain});
+  chunk.commit(network.lineTime);
 }
 
-ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs) const
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::lineInputs(ChunkOf<lineCount>& inputs) const
 {
-  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, inputGain};
+  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain};
   for (size_t i = 0; i < lineCount; ++i) _mm256_storeu_ps(inputs[i], input(i));
 }
 
@@ -315,10 +324,10 @@ ZORVALITH_WIDE void FeedbackDelayNetwork::lineInputs(ChunkOf<lineCount>& inputs)
 #else
 
 namespace SomeDSP {
-float FeedbackDelayNetwork::processWide(float x) { return process(x); }
-bool FeedbackDelayNetwork::beginChunk() { return false; }
-float FeedbackDelayNetwork::lateSample(size_t, float x) { return process(x); }
-void FeedbackDelayNetwork::endChunk() {}
+float FeedbackDelayNetworkChunks::process(float x) { return network.process(x); }
+bool FeedbackDelayNetworkChunks::beginChunk() { return false; }
+float FeedbackDelayNetworkChunks::lateSample(size_t, float x) { return network.process(x); }
+void FeedbackDelayNetworkChunks::endChunk() {}
 } // namespace SomeDSP
 
 #endif

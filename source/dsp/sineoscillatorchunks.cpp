@@ -1,7 +1,7 @@
 // SineOscillatorLanes a chunk at a time on 256-bit lanes (AVX2, no FMA): eight oscillators per
 // register advance sample by sample, then their outputs are summed along time, eight samples per
 // register, in lane order. Lane by lane the arithmetic is that of process, so the bits are too.
-#include "sineoscillatorlanes.h"
+#include "sineoscillatorchunks.h"
 
 #include "widelanes.h"
 
@@ -9,12 +9,12 @@ namespace SomeDSP {
 
 #if ZORVALITH_WIDE_LANES
 
-template <size_t n> ZORVALITH_WIDE bool SineOscillatorLanes<n>::beginChunk(float* sums)
+template <size_t n> ZORVALITH_WIDE bool SineOscillatorChunks<n>::beginChunk(float* sums)
 {
   for (size_t i = 0; i < n; i += 8) {
-    __m256 last = _mm256_loadu_ps(&u1[i]);
-    __m256 beforeLast = _mm256_loadu_ps(&u0[i]);
-    const __m256 factor = _mm256_loadu_ps(&k[i]);
+    __m256 last = _mm256_loadu_ps(&oscillators.u1[i]);
+    __m256 beforeLast = _mm256_loadu_ps(&oscillators.u0[i]);
+    const __m256 factor = _mm256_loadu_ps(&oscillators.k[i]);
     for (size_t m = 0; m < chunkLength; ++m) {
       const __m256 next = _mm256_sub_ps(_mm256_mul_ps(last, factor), beforeLast);
       beforeLast = last;
@@ -31,22 +31,22 @@ template <size_t n> ZORVALITH_WIDE bool SineOscillatorLanes<n>::beginChunk(float
   return true;
 }
 
-template <size_t n> ZORVALITH_WIDE void SineOscillatorLanes<n>::endChunk(size_t samples)
+template <size_t n> ZORVALITH_WIDE void SineOscillatorChunks<n>::endChunk(size_t samples)
 {
   if (samples == 0) return;
   for (size_t i = 0; i < n; ++i) {
-    u0[i] = samples >= 2 ? chunkOutputs[samples - 2][i] : u1[i];
-    u1[i] = chunkOutputs[samples - 1][i];
+    oscillators.u0[i] = samples >= 2 ? chunkOutputs[samples - 2][i] : oscillators.u1[i];
+    oscillators.u1[i] = chunkOutputs[samples - 1][i];
   }
 }
 
 #else
 
-template <size_t n> bool SineOscillatorLanes<n>::beginChunk(float*) { return false; }
-template <size_t n> void SineOscillatorLanes<n>::endChunk(size_t) {}
+template <size_t n> bool SineOscillatorChunks<n>::beginChunk(float*) { return false; }
+template <size_t n> void SineOscillatorChunks<n>::endChunk(size_t) {}
 
 #endif
 
-template class SineOscillatorLanes<16>;
+template class SineOscillatorChunks<16>;
 
 } // namespace SomeDSP
