@@ -23,8 +23,9 @@ mkdir -p "$demo"
 "$render" -o "$demo/long-ring.wav" --length 8 \
   --set fdnFeedback=1.2 --set stickDecay=0.5 --set gain=0.02
 
-# A small sample pack: the same strike for eight seeds, one file each.
-"$render" -o "$demo/seeds" --length 3 --seeds 1-8
+# A sample pack: the same strike for 64 seeds, one file each, with their measures (index.csv)
+# and a contact sheet of their spectrograms (sheet.png).
+"$render" -o "$demo/seeds" --length 3 --seeds 1-64
 
 # The editor window as it opens, and with its credits shown; and as it opens on a screen at 200 %.
 "$build/zorvalith-editor-png" -o "$demo/editor.png"
@@ -32,6 +33,7 @@ mkdir -p "$demo"
 "$build/zorvalith-editor-png" --scale 2 -o "$demo/editor@2x.png"
 
 echo "demo sounds and editor pictures in $demo/:"
-for file in "$demo"/*.wav "$demo"/seeds/*.wav "$demo"/*.png; do
+for file in "$demo"/*.wav "$demo"/*.png; do
   echo "  $file"
 done
+echo "a pack of 64 seeds in $demo/seeds/: its measures in $demo/seeds/index.csv, its contact sheet in $demo/seeds/sheet.png"

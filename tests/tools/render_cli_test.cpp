@@ -204,7 +204,20 @@ INSTANTIATE_TEST_SUITE_P(
     BadInput{"NameWithoutSavePreset", {"-o", "@out.wav", "--name", "Bell"}, "(allowed: with --save-preset FILE)"},
     BadInput{"EmptyName", {"-o", "@out.wav", "--save-preset", "@p.vstpreset", "--name", ""}, "--name is empty"},
     BadInput{"SavePresetInMissingFolder", {"-o", "@out.wav", "--save-preset", "@missing/p.vstpreset"}, "cannot write", 1},
-    BadInput{"ListPresetsOfMissingFolder", {"--list-presets", "@missing"}, "missing': no such folder", 1}),
+    BadInput{"ListPresetsOfMissingFolder", {"--list-presets", "@missing"}, "missing': no such folder", 1},
+    BadInput{"UnknownSortColumn", {"-o", "@pack", "--seeds", "1-2", "--sort", "loudness"},
+             "--sort: unknown column 'loudness' (allowed: seed, peak, rms, decay, centroid, rolloff, a leading - for "
+             "high to low)", 2},
+    BadInput{"BadKeepExpression", {"-o", "@pack", "--seeds", "1-2", "--keep", "centroid<4000 decay=2"},
+             "--keep \"centroid<4000 decay=2\": expected <, <=, > or >= after 'decay'", 2},
+    BadInput{"KeepOfAnUnknownColumn", {"-o", "@pack", "--seeds", "1-2", "--keep", "bright>2"},
+             "unknown column 'bright' (allowed: COLUMN OP NUMBER", 2},
+    BadInput{"SortWithoutSeeds", {"-o", "@out.wav", "--sort", "peak"}, "(allowed: with --seeds)", 2},
+    BadInput{"SpectrogramOfAPack", {"-o", "@pack", "--seeds", "1-2", "--spectrogram", "@s.png"},
+             "(allowed: without --seeds)", 2},
+    BadInput{"SpectrogramInMissingFolder", {"-o", "@out.wav", "--spectrogram", "@missing/s.png"},
+             "--spectrogram: cannot write", 2},
+    BadInput{"SpectrogramIsAFolder", {"-o", "@out.wav", "--spectrogram", "@"}, "--spectrogram: cannot write", 2}),
   [](const auto& info) { return std::string(info.param.name); });
 
 // The fake shows the held pitch on the left and its "level" on the right.
@@ -328,7 +341,8 @@ TEST_F(ZorvalithRenderTest, SeedsWriteOneDistinctFilePerSeed)
 {
   auto result = run({"-o", path("pack").string(), "--length", "0.3", "--seeds", "3-5"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"pack", "pack/seed-3.wav", "pack/seed-4.wav", "pack/seed-5.wav"}));
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"pack", "pack/index.csv", "pack/seed-3.wav", "pack/seed-4.wav",
+                                                       "pack/seed-5.wav", "pack/sheet.png"}));
   auto three = Render::readStereoAudio(path("pack/seed-3.wav"));
   auto four = Render::readStereoAudio(path("pack/seed-4.wav"));
   auto five = Render::readStereoAudio(path("pack/seed-5.wav"));
@@ -360,9 +374,11 @@ TEST_F(ZorvalithRenderTest, PackOnManyThreadsEqualsOneThreadBitForBit)
   auto parallel = run({"-o", path("parallel").string(), "--length", "0.2", "--seeds", "10-21", "--jobs", "5"});
   ASSERT_EQ(parallel.status, 0) << parallel.err;
   EXPECT_EQ(parallel.err, "");
-  auto expected = filesEndingIn(path("serial"), ".wav");
-  ASSERT_EQ(expected.size(), 12u);
-  EXPECT_EQ(filesEndingIn(path("parallel"), ""), expected);
+  ASSERT_EQ(filesEndingIn(path("serial"), ".wav").size(), 12u);
+  // The files, the index and the sheet alike.
+  auto expected = filesEndingIn(path("serial"), "");
+  EXPECT_EQ(expected.count("index.csv") + expected.count("sheet.png"), 2u);
+  EXPECT_TRUE(filesEndingIn(path("parallel"), "") == expected);
 }
 
 // A seed whose file cannot be written (a folder has its name) stops the pack: one line, status
@@ -547,6 +563,65 @@ TEST_F(ZorvalithRenderTest, PackShowsSeedsDoneAndSpeedOnATerminal)
   // The line is cleared at the end, leaving the terminal as it was.
   EXPECT_THAT(shown, testing::EndsWith("\r\033[K"));
   EXPECT_EQ(filesEndingIn(path("pack"), ".wav").size(), 8u);
+}
+
+std::vector<std::vector<std::string>> csvRows(const fs::path& path)
+{
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream stream(path);
+  for (std::string line; std::getline(stream, line);) {
+    rows.emplace_back();
+    for (size_t begin = 0, comma; begin <= line.size(); begin = comma + 1) {
+      comma = std::min(line.find(',', begin), line.size());
+      rows.back().push_back(line.substr(begin, comma - begin));
+    }
+  }
+  return rows;
+}
+
+// The index lists the kept seeds in the asked order, and the folder holds their files alone.
+TEST_F(ZorvalithRenderTest, SortAndKeepChooseThePacksSeedsAndOrder)
+{
+  auto all = run({"-o", path("all").string(), "--length", "0.5", "--seeds", "1-8"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  auto everySeed = csvRows(path("all/index.csv"));
+  ASSERT_EQ(everySeed.size(), 9u);
+  std::vector<double> centroids;
+  for (size_t row = 1; row < everySeed.size(); ++row)
+    centroids.push_back(std::stod(everySeed[row][4]));
+  std::sort(centroids.begin(), centroids.end());
+  // Between the fourth and fifth (the index rounds to 0.1 Hz, the measure is finer).
+  const double median = (centroids[3] + centroids[4]) / 2;
+  ASSERT_GT(centroids[4] - centroids[3], 1);
+
+  auto some = run({"-o", path("some").string(), "--length", "0.5", "--seeds", "1-8", "--sort", "-centroid", "--keep",
+                   "centroid>=" + std::to_string(median)});
+  ASSERT_EQ(some.status, 0) << some.err;
+  auto kept = csvRows(path("some/index.csv"));
+  ASSERT_EQ(kept.size(), 5u);
+  EXPECT_EQ(kept[0], everySeed[0]);
+  std::vector<std::string> expectedFiles{"index.csv", "sheet.png"};
+  for (size_t row = 1; row < kept.size(); ++row) {
+    EXPECT_GE(std::stod(kept[row][4]), median);
+    if (row > 1) {
+      EXPECT_LE(std::stod(kept[row][4]), std::stod(kept[row - 1][4]));
+    }
+    expectedFiles.push_back(kept[row][6]);
+    // The same seed measures the same in both packs.
+    EXPECT_EQ(kept[row], everySeed[std::stoul(kept[row][0])]);
+  }
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(filesIn(path("some")), expectedFiles);
+}
+
+TEST_F(ZorvalithRenderTest, SpectrogramIsWrittenBesideASingleRender)
+{
+  auto result = run({"-o", path("one.wav").string(), "--length", "0.5", "--spectrogram", path("one.png").string()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"one.png", "one.wav"}));
+  auto png = Render::readBytes(path("one.png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::string(png.data() + 1, 3), "PNG");
 }
 
 TEST_F(ZorvalithRenderTest, SeedRangeIsCheckedAgainstTheSeedParameter)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A seed range split into shards and rendered by GNU parallel, as the README shows, gives the same
-# files, byte for byte, as one run over the whole range.
+# files, byte for byte, as one run over the whole range, and the shards' indexes joined give its
+# index.
 # Usage: shards_test.sh RENDER_EXECUTABLE
 set -euo pipefail
 render=$1
@@ -13,15 +14,20 @@ trap 'rm -rf "$work"' EXIT
 first=100 last=129 size=8
 seq "$first" "$size" "$last" |
   parallel --jobs 3 --halt now,fail=1 \
-    "\"$render\" -o \"$work/sharded\" --length 0.2 --jobs 1 --seeds {}-\$(( {} + $size - 1 < $last ? {} + $size - 1 : $last ))"
+    "\"$render\" -o \"$work/sharded/{}\" --length 0.2 --jobs 1 --seeds {}-\$(( {} + $size - 1 < $last ? {} + $size - 1 : $last ))"
 
-if ! diff -r "$work/whole" "$work/sharded"; then
+mkdir "$work/joined"
+cp "$work"/sharded/*/*.wav "$work/joined/"
+(head -n 1 "$work/sharded/100/index.csv"; tail -q -n +2 "$work"/sharded/*/index.csv | sort -t, -k1,1n) \
+  > "$work/joined/index.csv"
+cp "$work/whole/sheet.png" "$work/joined/" # a sheet per shard: the whole run's alone has all seeds
+if ! diff -r "$work/whole" "$work/joined"; then
   echo "shards: the sharded pack differs from the whole run's" >&2
   exit 1
 fi
-count=$(find "$work/sharded" -type f | wc -l)
+count=$(find "$work/sharded" -name '*.wav' | wc -l)
 if [ "$count" -ne 30 ]; then
   echo "shards: $count files, expected 30" >&2
   exit 1
 fi
-echo "shards: $count files, byte for byte those of the whole run"
+echo "shards: $count files and their index, byte for byte those of the whole run"

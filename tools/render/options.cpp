@@ -167,9 +167,16 @@ std::string usage()
          "  --save-preset FILE      save a .vstpreset file after the (last) render\n"
          "  --name NAME             the saved preset's name (default: the file's name without .vstpreset)\n"
          "  --input FILE            audio file fed into the stereo input (mono goes to both channels)\n"
-         "  --seeds FIRST-LAST      render one file per seed into the folder -o names\n"
+         "  --seeds FIRST-LAST      render one file per seed into the folder -o names, with index.csv\n"
+         "                          (the measures of each seed) and sheet.png (a picture of each)\n"
          "  --jobs N                threads that render the seeds, 1 to 1024 (default: one per\n"
          "                          hardware thread, here " + std::to_string(defaultJobs()) + ")\n"
+         "  --sort [-]COLUMN        order the index and sheet by seed, peak, rms, decay, centroid or\n"
+         "                          rolloff; a leading - for high to low (default: by seed)\n"
+         "  --keep \"CONDITIONS\"     keep only the seeds whose measures pass, such as\n"
+         "                          \"centroid<4000 decay>2\" (COLUMN <, <=, > or >= NUMBER, all must\n"
+         "                          hold); the others' files are removed\n"
+         "  --spectrogram FILE.png  draw the single render's spectrogram and waveform\n"
          "  --block N               largest block in samples, 1 to 65536 (default 512)\n"
          "  --plugin PATH           the .vst3 bundle to play (default: the one built next to this program)\n"
          "  --list-parameters       print every parameter's key, range and default, then exit\n"
@@ -258,6 +265,13 @@ RenderOptions parseOptions(int argc, const char* const* argv)
       long long jobs = parseInteger("--jobs", value(), "1 to " + std::to_string(maximumJobs));
       requireRange("--jobs", static_cast<double>(jobs), 1, maximumJobs);
       options.jobs = static_cast<unsigned>(jobs);
+    } else if (name == "--sort") {
+      options.sort = parseSortOption(value());
+    } else if (name == "--keep") {
+      auto conditions = parseKeepOption(value());
+      options.keep.insert(options.keep.end(), conditions.begin(), conditions.end());
+    } else if (name == "--spectrogram") {
+      options.spectrogram = std::string(value());
     } else if (name == "--plugin") {
       options.plugin = std::string(value());
     } else {
@@ -271,6 +285,10 @@ RenderOptions parseOptions(int argc, const char* const* argv)
 
   if (options.output.empty())
     throw UsageError("no output given (allowed: -o OUT.wav, or -o FOLDER with --seeds)");
+  if ((options.sort || !options.keep.empty()) && !options.seeds)
+    throw UsageError("--sort and --keep choose among the seeds of a pack (allowed: with --seeds)");
+  if (options.spectrogram && options.seeds)
+    throw UsageError("--spectrogram draws a single render; a pack gets sheet.png (allowed: without --seeds)");
   for (const auto& note : options.notes)
     if (note.start >= options.length)
       throw UsageError("--note " + std::to_string(note.pitch) + " starts at " + formatNumber(note.start) +

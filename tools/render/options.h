@@ -2,6 +2,8 @@
 // (parameter keys and ranges, the state size) is checked once it is loaded.
 #pragma once
 
+#include "packselection.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,6 +60,9 @@ struct RenderOptions {
   std::optional<std::filesystem::path> plugin;
   std::optional<SeedRange> seeds;
   unsigned jobs = defaultJobs();     // threads that render the seeds of a pack
+  std::optional<PackOrder> sort;
+  std::vector<KeepCondition> keep;
+  std::optional<std::filesystem::path> spectrogram;
 };
 
 // Reads argv[1..]. Throws UsageError.

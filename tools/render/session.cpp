@@ -3,6 +3,7 @@
 #include "audiofiles.h"
 #include "parallel.h"
 #include "presets.h"
+#include "packsummary.h"
 #include "progress.h"
 
 #include "error.h"
@@ -323,6 +324,7 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     lastRender.presetMeta = savedPresetMetaInfo(options, plan.start);
   }
   KeptInstance* keptState = stateWriter || presetWriter ? &lastRender : nullptr;
+  SoundSummary summary(options);
 
   if (options.seeds) {
     // Every seed's instance is prepared alike: one made here first refuses what they all would,
@@ -343,6 +345,10 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
     if (!finished)
       throw Interrupted(interruptedAfter(0, 1));
   }
+  std::vector<std::filesystem::path> files;
+  for (const auto& target : targets)
+    files.push_back(target.path);
+  summary.finish(files);
   if (stateWriter)
     stateWriter->commit(lastRender.state);
   if (presetWriter)
