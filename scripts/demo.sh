@@ -27,6 +27,13 @@ mkdir -p "$demo"
 # and a contact sheet of their spectrograms (sheet.png).
 "$render" -o "$demo/seeds" --length 3 --seeds 1-64
 
+# Every factory preset: one note at velocity 0.8, as the bank's sheet of measures renders it.
+mkdir -p "$demo/presets"
+for preset in "$build"/presets/*.vstpreset; do
+  name=$(basename "$preset" .vstpreset)
+  "$render" -o "$demo/presets/$name.wav" --length 6 --preset "$preset"
+done
+
 # The editor window as it opens, and with its credits shown; and as it opens on a screen at 200 %.
 "$build/zorvalith-editor-png" -o "$demo/editor.png"
 "$build/zorvalith-editor-png" --credits -o "$demo/editor-credits.png"
@@ -37,3 +44,4 @@ for file in "$demo"/*.wav "$demo"/*.png; do
   echo "  $file"
 done
 echo "a pack of 64 seeds in $demo/seeds/: its measures in $demo/seeds/index.csv, its contact sheet in $demo/seeds/sheet.png"
+echo "the factory presets, one file each ($(ls "$demo"/presets/*.wav | wc -l) of them), in $demo/presets/"
