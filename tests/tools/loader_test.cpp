@@ -6,13 +6,21 @@
 #include "platform.h"
 #include "plugininstance.h"
 
+#include "audiofiles.h"
+#include "options.h"
+#include "session.h"
+
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "public.sdk/source/vst/vstpresetfile.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -233,6 +241,44 @@ TEST_F(LoaderRenderTest, BypassCopiesTheInput)
   std::vector<float> right;
   EXPECT_EQ(render(job, &right), input->left);
   EXPECT_EQ(right, input->right);
+}
+
+// A factory preset file applied as a host applies one, through the SDK's preset helper by hand:
+// the processor's setState from the component chunk, then the controller's setComponentState
+// from the same chunk and its setState from its own; the bundle then renders the same samples as
+// zorvalith-render --preset.
+TEST_F(LoaderRenderTest, PresetAppliedAsAHostDoesRendersAsTheRendererDoes)
+{
+  const std::string file = std::string(BANK_DIR) + "/Temple Bell.vstpreset";
+  auto bytes = Render::readBytes(file);
+  MemoryStream stream(bytes.data(), static_cast<TSize>(bytes.size()));
+  PresetFile preset(&stream);
+  ASSERT_TRUE(preset.readChunkList());
+  EXPECT_EQ(preset.getClassID(), instance.processorClass().classId);
+  ASSERT_TRUE(preset.contains(kComponentState));
+  ASSERT_TRUE(preset.restoreComponentState(&instance.component()));
+  ASSERT_TRUE(preset.restoreComponentState(&instance.controller()));
+  ASSERT_TRUE(preset.restoreControllerState(&instance.controller()));
+  EXPECT_EQ(instance.getState().size(), 208u);
+  EXPECT_NE(instance.controller().getParamNormalized(1), 6583421.0 / 16777215.0); // the seed moved
+
+  VstHost::RenderJob job;
+  job.length = 48000;
+  job.notes = {VstHost::Note{60, 0.8f, 0, std::nullopt}};
+  std::vector<float> right;
+  auto left = render(job, &right);
+
+  const std::string output = testing::TempDir() + "loader-test-preset.wav";
+  const char* argv[] = {"zorvalith-render", "-o", output.c_str(), "--length", "1", "--block", "256",
+                        "--preset", file.c_str(), "--plugin", ZORVALITH_BUNDLE};
+  std::atomic<bool> stop{false};
+  std::ostringstream out;
+  Render::runSession(Render::parseOptions(static_cast<int>(std::size(argv)), argv), stop, out);
+  auto rendered = Render::readStereoAudio(output);
+  std::remove(output.c_str());
+  EXPECT_EQ(rendered.left, left);
+  EXPECT_EQ(rendered.right, right);
+  EXPECT_GT(*std::max_element(left.begin(), left.end()), 0.01f);
 }
 
 } // namespace
