@@ -9,7 +9,7 @@ packages=(
   juce-modules-source-data   # the VST 3 SDK's interfaces and helper sources
   libsndfile1-dev            # the renderer's audio files
   parallel                   # GNU parallel: seed packs sharded over machines (README, and its test)
-  libfftw3-dev               # the measures of rendered sound
+  libfftw3-dev libpng-dev    # the measures and pictures of rendered sound
   # editor: drawing, fonts, windows
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2
   # tests and benchmarks

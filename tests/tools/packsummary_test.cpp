@@ -4,6 +4,7 @@
 #include "options.h"
 #include "packselection.h"
 #include "packsummary.h"
+#include "session.h"
 
 #include "contactsheet.h"
 
@@ -116,7 +117,11 @@ protected:
       writer.commit();
     }
   }
-  void summarize() { Render::SoundSummary(options).finish(files); }
+  void summarize()
+  {
+    const std::atomic<bool> running{false};
+    Render::SoundSummary(options).finish(files, running);
+  }
 };
 
 std::function<double(double)> sine(double hz, double amplitude)
@@ -214,6 +219,46 @@ TEST_F(PackSummaryTest, SheetHasOneTilePerKeptSeedInTheIndexOrder)
     const auto place = layout.spectrogram(tile);
     expectNear(sheet.at(place.x + place.width / 2, rowOf(place, binCentredHz)), Analysis::colourForLevel(-40));
   }
+}
+
+TEST_F(PackSummaryTest, KeepingNoSeedLeavesAHeaderAndAnEmptySheet)
+{
+  writePack(1, 0.5, {sine(binCentredHz, 0.01), silence});
+  options.keep = Render::parseKeepOption("peak>0");
+  summarize();
+  EXPECT_EQ(lines(folder / "index.csv"),
+            std::vector<std::string>{"seed,peak_dbfs,rms_1s_dbfs,decay60_s,centroid_hz,rolloff85_hz,file"});
+  Picture sheet(folder / "sheet.png");
+  ASSERT_TRUE(sheet.valid());
+  EXPECT_EQ(sheet.width(), Analysis::contactSheetLayout(0).width);
+  EXPECT_FALSE(fs::exists(files[0]));
+  EXPECT_FALSE(fs::exists(files[1]));
+}
+
+TEST_F(PackSummaryTest, StopLeavesTheFilesWithoutIndexOrSheet)
+{
+  writePack(1, 0.5, {sine(binCentredHz, 0.01), silence});
+  options.keep = Render::parseKeepOption("peak>-100");
+  const std::atomic<bool> stopped{true};
+  EXPECT_THROW(Render::SoundSummary(options).finish(files, stopped), Render::Interrupted);
+  EXPECT_FALSE(fs::exists(folder / "index.csv"));
+  EXPECT_FALSE(fs::exists(folder / "sheet.png"));
+  EXPECT_TRUE(fs::exists(files[0]));
+  EXPECT_TRUE(fs::exists(files[1]));
+}
+
+TEST_F(PackSummaryTest, FolderInTheWayOfTheSheetIsRefusedBeforeRendering)
+{
+  options.seeds = Render::SeedRange{1, 2000};
+  fs::create_directories(folder / "sheet-2.png");
+  try {
+    Render::SoundSummary summary(options);
+    ADD_FAILURE() << "a folder in the way was taken";
+  } catch (const Render::UsageError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("sheet-2.png': a folder is in the way"));
+  }
+  options.seeds = Render::SeedRange{1, 20};
+  EXPECT_NO_THROW(Render::SoundSummary{options});
 }
 
 TEST_F(PackSummaryTest, MoreSeedsThanOneSheetHoldsGoOnNumberedSheets)

@@ -614,6 +614,16 @@ TEST_F(ZorvalithRenderTest, SortAndKeepChooseThePacksSeedsAndOrder)
   EXPECT_EQ(filesIn(path("some")), expectedFiles);
 }
 
+TEST_F(ZorvalithRenderTest, FolderInTheWayOfThePacksIndexFailsBeforeAnySeedRenders)
+{
+  fs::create_directories(path("pack/index.csv"));
+  auto result = run({"-o", path("pack").string(), "--length", "0.2", "--seeds", "1-3"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("index.csv': a folder is in the way (allowed: "));
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_EQ(filesIn(path("pack")), std::vector<std::string>{"index.csv"});
+}
+
 TEST_F(ZorvalithRenderTest, SpectrogramIsWrittenBesideASingleRender)
 {
   auto result = run({"-o", path("one.wav").string(), "--length", "0.5", "--spectrogram", path("one.png").string()});

@@ -1,6 +1,7 @@
 #include "contactsheet.h"
 
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -163,16 +164,46 @@ float waveformScale(const std::vector<const Waveform*>& waveforms)
   return peak;
 }
 
+// PNG bytes of an RGB24 surface. libpng at zlib's fastest level: spectrograms compress poorly
+// at any level, and cairo's own writer spent most of a pack's summary compressing them.
 std::vector<char> pngBytes(cairo_surface_t* surface)
 {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+
   std::vector<char> bytes;
-  auto append = [](void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<char>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-  };
-  if (cairo_surface_write_to_png_stream(surface, append, &bytes) != CAIRO_STATUS_SUCCESS)
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw std::runtime_error("cannot encode the picture as PNG: out of memory");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
     throw std::runtime_error("cannot encode the picture as PNG");
+  }
+  png_set_write_fn(
+    png, &bytes,
+    [](png_structp writer, png_bytep data, png_size_t length) {
+      auto* out = static_cast<std::vector<char>*>(png_get_io_ptr(writer));
+      out->insert(out->end(), data, data + length);
+    },
+    nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  // Each RGB24 pixel is a native-endian word 0x00RRGGBB: in the memory of the little-endian
+  // machines this builds for, the bytes B, G, R and an unused one.
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return bytes;
 }
 

@@ -2,6 +2,8 @@
 
 #include "audiofiles.h"
 #include "parallel.h"
+#include "progress.h"
+#include "session.h"
 
 #include "contactsheet.h"
 #include "soundmeasures.h"
@@ -33,18 +35,21 @@ Channel readChannel(const std::filesystem::path& path)
   return Channel{static_cast<double>(audio.rate), std::move(audio.left)};
 }
 
-// Runs work(i) for every i below count on the pack's threads; the first failure is rethrown
-// once all have stopped.
-template <class Work> void forEachIndex(size_t count, unsigned threads, Work work)
+// Runs work(i) for every i below count on the pack's threads, showing what on a terminal; the
+// first failure is rethrown once all have stopped. Throws Interrupted once stop is set.
+template <class Work>
+void forEachIndex(size_t count, unsigned threads, const std::atomic<bool>& stop, const std::string& what, Work work)
 {
-  const std::atomic<bool> neverStop{false};
-  runInParallel(
-    count, threads, neverStop,
+  TerminalProgress progress;
+  const size_t done = runInParallel(
+    count, threads, stop,
     [&](size_t index, const KeepGoing&) {
       work(index);
       return true;
     },
-    [](size_t) {});
+    [&](size_t completed) { progress.show(what, static_cast<std::int64_t>(completed), static_cast<std::int64_t>(count)); });
+  if (done < count)
+    throw Interrupted("interrupted while " + what + "; the files are written, the index and sheet not");
 }
 
 struct SeedRow {
@@ -124,34 +129,45 @@ std::string sortText(const RenderOptions& options)
 }
 
 // sheet.png, or for more seeds than one sheet holds sheet-1.png, sheet-2.png, ...
-void writeSheets(const std::filesystem::path& folder, const std::vector<SeedRow>& rows, const std::string& heading,
-                 unsigned threads)
+// The names of the sheets of count seeds: sheet.png, or for more than one sheet holds
+// sheet-1.png, sheet-2.png, ...
+std::vector<std::string> sheetNames(size_t count)
 {
-  const size_t sheets = std::max<size_t>(1, (rows.size() + tilesPerSheet - 1) / tilesPerSheet);
-  for (size_t sheet = 0; sheet < sheets; ++sheet) {
+  const size_t sheets = std::max<size_t>(1, (count + tilesPerSheet - 1) / tilesPerSheet);
+  if (sheets == 1)
+    return {"sheet.png"};
+  std::vector<std::string> names;
+  for (size_t sheet = 1; sheet <= sheets; ++sheet)
+    names.push_back("sheet-" + std::to_string(sheet) + ".png");
+  return names;
+}
+
+void writeSheets(const std::filesystem::path& folder, const std::vector<SeedRow>& rows, const std::string& heading,
+                 unsigned threads, const std::atomic<bool>& stop)
+{
+  const std::vector<std::string> names = sheetNames(rows.size());
+  for (size_t sheet = 0; sheet < names.size(); ++sheet) {
     const size_t first = sheet * tilesPerSheet;
     const size_t count = std::min(tilesPerSheet, rows.size() - first);
     std::vector<Analysis::SoundPicture> tiles(count);
-    forEachIndex(count, threads, [&](size_t i) {
+    forEachIndex(count, threads, stop, "drawing " + names[sheet], [&](size_t i) {
       const SeedRow& row = rows[first + i];
       tiles[i] = pictureOf(readChannel(row.path), Analysis::sheetTileSize,
                            std::to_string(row.seed) + "  " + decayText(row.measures) + "  " +
                              frequencyText(row.measures.centroidHz));
     });
     std::string title = heading;
-    std::string name = "sheet.png";
-    if (sheets > 1) {
-      title += "; sheet " + std::to_string(sheet + 1) + " of " + std::to_string(sheets);
-      name = "sheet-" + std::to_string(sheet + 1) + ".png";
-    }
-    writeFile(folder / name, Analysis::drawContactSheet(tiles, title, "caption: seed, time to fall 60 dB, centroid"));
+    if (names.size() > 1)
+      title += "; sheet " + std::to_string(sheet + 1) + " of " + std::to_string(names.size());
+    writeFile(folder / names[sheet], Analysis::drawContactSheet(tiles, title, "caption: seed, time to fall 60 dB, centroid"));
   }
 }
 
-void summarizePack(const RenderOptions& options, const std::vector<std::filesystem::path>& files)
+void summarizePack(const RenderOptions& options, const std::vector<std::filesystem::path>& files,
+                   const std::atomic<bool>& stop)
 {
   std::vector<SeedRow> rows(files.size());
-  forEachIndex(files.size(), options.jobs, [&](size_t i) {
+  forEachIndex(files.size(), options.jobs, stop, "measuring seeds", [&](size_t i) {
     SeedRow& row = rows[i];
     row.seed = options.seeds->first + static_cast<std::uint32_t>(i);
     row.path = files[i];
@@ -178,7 +194,7 @@ void summarizePack(const RenderOptions& options, const std::vector<std::filesyst
   const std::string heading = "seeds " + std::to_string(options.seeds->first) + "-" +
                               std::to_string(options.seeds->last) + ": " + std::to_string(kept.size()) + " of " +
                               std::to_string(rows.size()) + " kept, " + sortText(options);
-  writeSheets(options.output, kept, heading, options.jobs);
+  writeSheets(options.output, kept, heading, options.jobs, stop);
   for (const auto& path : dropped) {
     std::error_code failed;
     if (!std::filesystem::remove(path, failed) && failed)
@@ -197,6 +213,18 @@ std::string measuresCaption(const std::string& name, const Analysis::SoundMeasur
 
 SoundSummary::SoundSummary(const RenderOptions& renderOptions) : options(renderOptions)
 {
+  if (options.seeds) {
+    // Folders in the way of the pack's index or sheets would fail it after all the rendering.
+    std::vector<std::string> names = sheetNames(static_cast<size_t>(options.seeds->last - options.seeds->first) + 1);
+    names.push_back(indexName);
+    for (const auto& name : names) {
+      std::error_code failed;
+      if (std::filesystem::is_directory(options.output / name, failed))
+        throw UsageError("cannot write the pack's " + quoted(options.output / name) +
+                         ": a folder is in the way (allowed: a pack folder without folders named index.csv or "
+                         "sheet*.png)");
+    }
+  }
   if (!options.spectrogram)
     return;
   try {
@@ -208,10 +236,10 @@ SoundSummary::SoundSummary(const RenderOptions& renderOptions) : options(renderO
 
 SoundSummary::~SoundSummary() = default;
 
-void SoundSummary::finish(const std::vector<std::filesystem::path>& files)
+void SoundSummary::finish(const std::vector<std::filesystem::path>& files, const std::atomic<bool>& stop)
 {
   if (options.seeds) {
-    summarizePack(options, files);
+    summarizePack(options, files, stop);
   } else if (spectrogramWriter && !files.empty()) {
     const Channel channel = readChannel(files.front());
     const auto measures = Analysis::measureSound(channel.samples, channel.rate);

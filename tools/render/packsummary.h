@@ -4,6 +4,7 @@
 
 #include "options.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -14,15 +15,16 @@ class BytesWriter;
 
 class SoundSummary {
 public:
-  // Checks what this build can draw and opens the --spectrogram file at once, so that a bad
-  // value fails before anything renders. Throws UsageError.
+  // Checks what this build can draw, that no folder is in the way of a pack's index or sheets,
+  // and opens the --spectrogram file at once, so that a bad value fails before anything renders.
+  // Throws UsageError.
   explicit SoundSummary(const RenderOptions& options);
   ~SoundSummary();
 
   // Once every file is complete: files are the pack's, in seed order from the first seed, or
   // the one file of a single render. Drops the files of the seeds that --keep does not keep.
-  // Throws FileError.
-  void finish(const std::vector<std::filesystem::path>& files);
+  // Throws FileError, or Interrupted once stop is set.
+  void finish(const std::vector<std::filesystem::path>& files, const std::atomic<bool>& stop);
 
 private:
   const RenderOptions& options;

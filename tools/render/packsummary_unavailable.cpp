@@ -15,6 +15,6 @@ SoundSummary::SoundSummary(const RenderOptions& renderOptions) : options(renderO
 
 SoundSummary::~SoundSummary() = default;
 
-void SoundSummary::finish(const std::vector<std::filesystem::path>&) {}
+void SoundSummary::finish(const std::vector<std::filesystem::path>&, const std::atomic<bool>&) {}
 
 } // namespace Render

@@ -348,7 +348,7 @@ void runSession(const RenderOptions& options, const std::atomic<bool>& stop, std
   std::vector<std::filesystem::path> files;
   for (const auto& target : targets)
     files.push_back(target.path);
-  summary.finish(files);
+  summary.finish(files, stop);
   if (stateWriter)
     stateWriter->commit(lastRender.state);
   if (presetWriter)
