@@ -64,8 +64,12 @@ std::string classIdText(const FUID& id)
 }
 
 // A stream over bytes without copying them; the SDK helper only reads through it here.
-#define READING_STREAM(name, bytes) \
-  MemoryStream name(const_cast<char*>((bytes).data()), static_cast<TSize>((bytes).size()))
+struct ReadingStream : MemoryStream {
+  explicit ReadingStream(const std::vector<char>& bytes)
+    : MemoryStream(const_cast<char*>(bytes.data()), static_cast<TSize>(bytes.size()))
+  {
+  }
+};
 
 // The chunk list as the file declares it, checked against the file's size before the SDK
 // helper walks it.
@@ -279,7 +283,7 @@ Preset parsePreset(const std::vector<char>& bytes, const PresetTarget& target)
                     std::to_string(maximumPresetFileSize) + ")");
   checkLayout(bytes);
 
-  READING_STREAM(stream, bytes);
+  ReadingStream stream(bytes);
   PresetFile file(&stream);
   if (!file.readChunkList())
     throw HostError("its chunk list cannot be read");
@@ -340,8 +344,8 @@ Preset readPreset(const std::filesystem::path& path, const PresetTarget& target)
 std::vector<char> encodePreset(const PresetTarget& target, const std::vector<char>& componentState,
                                const std::vector<char>& controllerState, const PresetMetaInfo& meta)
 {
-  READING_STREAM(component, componentState);
-  READING_STREAM(controller, controllerState);
+  ReadingStream component(componentState);
+  ReadingStream controller(controllerState);
   MemoryStream file;
   const std::string xml = metaInfoXml(meta);
   if (!PresetFile::savePreset(&file, target.processorClassId, &component, &controller, xml.c_str(),
@@ -366,7 +370,7 @@ std::vector<char> capturePreset(const PluginInstance& instance, const PresetMeta
 
 void applyPreset(const PluginInstance& instance, const Preset& preset)
 {
-  READING_STREAM(stream, preset.fileBytes);
+  ReadingStream stream(preset.fileBytes);
   if (!PresetFile::loadPreset(&stream, instance.processorClass().classId, &instance.component(),
                               &instance.controller()))
     throw HostError("\"" + instance.processorClass().name + "\" refused the preset '" + preset.meta.name + "'");
