@@ -315,9 +315,10 @@ protected:
     XSync(display, False);
     host.settle();
   }
-  void leftButton(bool down)
+  void leftButton(bool down) { button(1, down); }
+  void button(unsigned int number, bool down)
   {
-    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XTestFakeButtonEvent(display, number, down ? True : False, CurrentTime);
     XSync(display, False);
     host.settle();
   }
@@ -396,6 +397,17 @@ TEST_P(EditorWindow, ControlClickResetReachesTheHostAsOneBeginPerformEnd)
                       {Event::endEdit, ID::fdnTime}}));
 }
 
+TEST_P(EditorWindow, RightClickAsksForTheMenuAtThePointersPositionInTheWindow)
+{
+  const CPoint where = control(ID::stickDecay)->getViewSize().getTopLeft() + CPoint(10, 12);
+  pointerTo(where);
+  button(3, true);
+  button(3, false);
+  ASSERT_TRUE(host.runUntil([&] { return !log.empty() && log.back().kind == Event::popup; }));
+  EXPECT_EQ(log, (Log{{Event::contextMenu, ID::stickDecay},
+                      {Event::popup, 0, 0.0, int32(where.x * scale), int32(where.y * scale)}}));
+}
+
 TEST_P(EditorWindow, ButtonClickTogglesItsParameter)
 {
   const double before = controller->getParamNormalized(ID::fdn);
@@ -431,8 +443,8 @@ TEST_P(EditorWindow, WindowShowsWhatTheFrameDrawsOffscreen)
 
 TEST_P(EditorWindow, ScaleChangeWhileOpenAsksTheHostAndRedrawsEverything)
 {
-  // From 1 to 2, or from 2 back to 1.
-  const double newScale = 3.0 - scale;
+  // From 1 to 2, or from another scale back to 1.
+  const double newScale = scale == 1.0 ? 2.0 : 1.0;
   FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
   ASSERT_TRUE(scaling);
   ASSERT_EQ(scaling->setContentScaleFactor(float(newScale)), kResultTrue);
@@ -458,12 +470,15 @@ TEST_P(EditorWindow, ScaleChangeWhileOpenAsksTheHostAndRedrawsEverything)
   EXPECT_TRUE(same) << "first differing pixels: " << ::testing::PrintToString(differences);
 }
 
-// The same gestures at the window's own scale and at twice it give the same values and the
-// same edits at the host.
-INSTANTIATE_TEST_SUITE_P(Scales, EditorWindow, ::testing::Values(1.0, 2.0),
+// The same gestures at the window's own scale, at twice it and at one and a half times it give
+// the same values and the same edits at the host.
+INSTANTIATE_TEST_SUITE_P(Scales, EditorWindow, ::testing::Values(1.0, 2.0, 1.5),
                          [](const ::testing::TestParamInfo<double>& info) {
-                           return info.param == 1.0 ? std::string("AtScale1")
-                                                    : std::string("AtScale2");
+                           std::string name = "AtScale" + std::to_string(info.param);
+                           name.erase(name.find_last_not_of('0') + 1);
+                           if (name.back() == '.') name.pop_back();
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
                          });
 
 } // namespace
