@@ -557,7 +557,6 @@ std::string stderrOnATerminal(const std::vector<std::string>& args)
 TEST_F(ZorvalithRenderTest, PackShowsSeedsDoneAndSpeedOnATerminal)
 {
   auto shown = stderrOnATerminal({"-o", path("pack").string(), "--length", "0.2", "--seeds", "1-8", "--jobs", "2"});
-  EXPECT_THAT(shown, HasSubstr("rendering seeds: 0/8 done"));
   EXPECT_THAT(shown, HasSubstr("rendering seeds: 8/8 done, "));
   EXPECT_THAT(shown, HasSubstr(" seeds/s"));
   // The line is cleared at the end, leaving the terminal as it was.

@@ -23,6 +23,12 @@ std::size_t runInParallel(std::size_t count, unsigned threads, const std::atomic
   std::size_t running = std::min<std::size_t>(std::max(threads, 1u), count);
   std::exception_ptr failure;
 
+  // With mutex held: the first failure is the one reported, and every task stops.
+  auto recordFailure = [&](std::exception_ptr error) {
+    if (!failure)
+      failure = error;
+    failed.store(true, std::memory_order_relaxed);
+  };
   const KeepGoing keepGoing = [&] {
     return !failed.load(std::memory_order_relaxed) && !stop.load(std::memory_order_relaxed);
   };
@@ -38,9 +44,7 @@ std::size_t runInParallel(std::size_t count, unsigned threads, const std::atomic
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(mutex);
-      if (!failure)
-        failure = std::current_exception();
-      failed.store(true, std::memory_order_relaxed);
+      recordFailure(std::current_exception());
     }
     std::lock_guard<std::mutex> lock(mutex);
     --running;
@@ -68,8 +72,16 @@ std::size_t runInParallel(std::size_t count, unsigned threads, const std::atomic
     if (first || completed != shown) {
       shown = completed;
       lock.unlock();
-      progress(shown);
+      // The threads are joined whatever happens here.
+      std::exception_ptr progressFailure;
+      try {
+        progress(shown);
+      } catch (...) {
+        progressFailure = std::current_exception();
+      }
       lock.lock();
+      if (progressFailure)
+        recordFailure(progressFailure);
       continue;
     }
     if (running == 0)
