@@ -27,12 +27,17 @@ template <class Number> std::optional<Number> parseNumber(std::string_view text)
   return value;
 }
 
-double parseReal(std::string_view what, std::string_view text)
+double parseReal(std::string_view what, std::string_view text, const std::string& allowed)
 {
   auto value = parseNumber<double>(text);
   if (!value)
-    throw UsageError(std::string(what) + " '" + std::string(text) + "' is not a number");
+    throw UsageError(std::string(what) + " '" + std::string(text) + "' is not a number (allowed: " + allowed + ")");
   return *value;
+}
+
+std::string rangeText(double low, double high, std::string_view unit = "")
+{
+  return formatNumber(low) + " to " + formatNumber(high) + std::string(unit);
 }
 
 long long parseInteger(std::string_view what, std::string_view text, const std::string& allowed)
@@ -47,7 +52,7 @@ void requireRange(std::string_view what, double value, double low, double high, 
 {
   if (value < low || value > high)
     throw UsageError(std::string(what) + " " + formatNumber(value) + std::string(unit) + " is out of range (allowed: " +
-                     formatNumber(low) + " to " + formatNumber(high) + std::string(unit) + ")");
+                     rangeText(low, high, unit) + ")");
 }
 
 NoteOption parseNote(std::string_view text)
@@ -65,19 +70,19 @@ NoteOption parseNote(std::string_view text)
     throw UsageError(context + " too many fields (allowed: PITCH[:VELOCITY[:START[:LENGTH]]])");
 
   NoteOption note;
-  long long pitch = parseInteger(context + " pitch", fields[0], "0 to 127");
+  long long pitch = parseInteger(context + " pitch", fields[0], rangeText(0, 127));
   requireRange(context + " pitch", static_cast<double>(pitch), 0, 127);
   note.pitch = static_cast<int>(pitch);
   if (fields.size() > 1) {
-    note.velocity = parseReal(context + " velocity", fields[1]);
+    note.velocity = parseReal(context + " velocity", fields[1], rangeText(0, 1));
     requireRange(context + " velocity", note.velocity, 0, 1);
   }
   if (fields.size() > 2) {
-    note.start = parseReal(context + " start", fields[2]);
+    note.start = parseReal(context + " start", fields[2], rangeText(0, maximumLength, " s"));
     requireRange(context + " start", note.start, 0, maximumLength, " s");
   }
   if (fields.size() > 3) {
-    double length = parseReal(context + " length", fields[3]);
+    double length = parseReal(context + " length", fields[3], "more than 0 s");
     if (length <= 0)
       throw UsageError(context + " length " + formatNumber(length) + " s is out of range (allowed: more than 0 s)");
     note.length = length;
@@ -93,7 +98,8 @@ Setting parseSetting(std::string_view text)
   Setting setting;
   setting.key = std::string(text.substr(0, equals));
   setting.text = std::string(text.substr(equals + 1));
-  setting.value = parseReal("--set " + setting.key + ": value", setting.text);
+  setting.value = parseReal("--set " + setting.key + ": value", setting.text,
+                            "a number in the parameter's own units; --list-parameters shows them");
   return setting;
 }
 
@@ -222,16 +228,16 @@ RenderOptions parseOptions(int argc, const char* const* argv)
     } else if (name == "-o" || name == "--output") {
       options.output = std::string(value());
     } else if (name == "--rate") {
-      long long rate = parseInteger("--rate", value(), std::to_string(minimumRate) + " to " + std::to_string(maximumRate) + " Hz");
+      long long rate = parseInteger("--rate", value(), rangeText(minimumRate, maximumRate, " Hz"));
       requireRange("--rate", static_cast<double>(rate), minimumRate, maximumRate, " Hz");
       options.rate = static_cast<int>(rate);
     } else if (name == "--length") {
-      options.length = parseReal("--length", value());
+      const std::string allowed = "more than 0 s, up to " + formatNumber(maximumLength) + " s";
+      options.length = parseReal("--length", value(), allowed);
       if (options.length <= 0 || options.length > maximumLength)
-        throw UsageError("--length " + formatNumber(options.length) + " s is out of range (allowed: more than 0 s, up to " +
-                         formatNumber(maximumLength) + " s)");
+        throw UsageError("--length " + formatNumber(options.length) + " s is out of range (allowed: " + allowed + ")");
     } else if (name == "--block") {
-      long long block = parseInteger("--block", value(), "1 to " + std::to_string(maximumBlock));
+      long long block = parseInteger("--block", value(), rangeText(1, maximumBlock));
       requireRange("--block", static_cast<double>(block), 1, maximumBlock);
       options.block = static_cast<int>(block);
     } else if (name == "--note") {
@@ -262,7 +268,7 @@ RenderOptions parseOptions(int argc, const char* const* argv)
     } else if (name == "--seeds") {
       options.seeds = parseSeeds(value());
     } else if (name == "--jobs") {
-      long long jobs = parseInteger("--jobs", value(), "1 to " + std::to_string(maximumJobs));
+      long long jobs = parseInteger("--jobs", value(), rangeText(1, maximumJobs));
       requireRange("--jobs", static_cast<double>(jobs), 1, maximumJobs);
       options.jobs = static_cast<unsigned>(jobs);
     } else if (name == "--sort") {
