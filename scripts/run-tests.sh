@@ -22,10 +22,12 @@ ctest --test-dir "$build_asan" --output-on-failure -j "$(nproc)" || status=1
 echo "== race tests with ThreadSanitizer ($build_tsan)"
 cmake -S . -B "$build_tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVALITH_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-# The processor's state against its audio thread, and seed packs rendered on several threads.
+# The processor's state against its audio thread, seed packs rendered on several threads, and
+# sounds measured on several threads through shared transform plans.
 if cmake --build "$build_tsan" -j "$jobs" --target reliability_race_tests tools_render_test \
-  tools_render_parallel_test >/dev/null; then
-  ctest --test-dir "$build_tsan" -R '^(StateRace\.|RunInParallel\.|ZorvalithRenderTest\.(PackOnManyThreads|FailingSeed))' \
+  tools_render_parallel_test tools_soundmeasures_test >/dev/null; then
+  ctest --test-dir "$build_tsan" \
+    -R '^(StateRace\.|RunInParallel\.|ZorvalithRenderTest\.(PackOnManyThreads|FailingSeed)|SoundMeasuresTest\.Threads)' \
     --no-tests=error --output-on-failure || status=1
 else
   echo "the race tests did not build"; status=1

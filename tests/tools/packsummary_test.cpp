@@ -259,6 +259,10 @@ TEST_F(PackSummaryTest, FolderInTheWayOfTheSheetIsRefusedBeforeRendering)
   }
   options.seeds = Render::SeedRange{1, 20};
   EXPECT_NO_THROW(Render::SoundSummary{options});
+  // A pack that --keep leaves on one sheet.
+  fs::create_directories(folder / "sheet.png");
+  options.seeds = Render::SeedRange{1, 2000};
+  EXPECT_THROW(Render::SoundSummary{options}, Render::UsageError);
 }
 
 TEST_F(PackSummaryTest, MoreSeedsThanOneSheetHoldsGoOnNumberedSheets)

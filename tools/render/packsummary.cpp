@@ -49,7 +49,7 @@ void forEachIndex(size_t count, unsigned threads, const std::atomic<bool>& stop,
     },
     [&](size_t completed) { progress.show(what, static_cast<std::int64_t>(completed), static_cast<std::int64_t>(count)); });
   if (done < count)
-    throw Interrupted("interrupted while " + what + "; the files are written, the index and sheet not");
+    throw Interrupted("interrupted while " + what + "; the seeds' files are written, the pack's index is not");
 }
 
 struct SeedRow {
@@ -128,7 +128,6 @@ std::string sortText(const RenderOptions& options)
   return "";
 }
 
-// sheet.png, or for more seeds than one sheet holds sheet-1.png, sheet-2.png, ...
 // The names of the sheets of count seeds: sheet.png, or for more than one sheet holds
 // sheet-1.png, sheet-2.png, ...
 std::vector<std::string> sheetNames(size_t count)
@@ -187,14 +186,15 @@ void summarizePack(const RenderOptions& options, const std::vector<std::filesyst
     std::stable_sort(kept.begin(), kept.end(),
                      [&](const SeedRow& a, const SeedRow& b) { return options.sort->before(a.values, b.values); });
 
-  writeFile(options.output / indexName, [&] {
-    std::string text = indexText(kept);
-    return std::vector<char>(text.begin(), text.end());
-  }());
   const std::string heading = "seeds " + std::to_string(options.seeds->first) + "-" +
                               std::to_string(options.seeds->last) + ": " + std::to_string(kept.size()) + " of " +
                               std::to_string(rows.size()) + " kept, " + sortText(options);
   writeSheets(options.output, kept, heading, options.jobs, stop);
+  // The index last: once it is there, the summary is complete.
+  writeFile(options.output / indexName, [&] {
+    std::string text = indexText(kept);
+    return std::vector<char>(text.begin(), text.end());
+  }());
   for (const auto& path : dropped) {
     std::error_code failed;
     if (!std::filesystem::remove(path, failed) && failed)
@@ -215,7 +215,9 @@ SoundSummary::SoundSummary(const RenderOptions& renderOptions) : options(renderO
 {
   if (options.seeds) {
     // Folders in the way of the pack's index or sheets would fail it after all the rendering.
+    // (--keep may leave few enough seeds for one sheet.)
     std::vector<std::string> names = sheetNames(static_cast<size_t>(options.seeds->last - options.seeds->first) + 1);
+    names.push_back("sheet.png");
     names.push_back(indexName);
     for (const auto& name : names) {
       std::error_code failed;
