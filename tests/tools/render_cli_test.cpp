@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pty.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -14,11 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -54,8 +58,10 @@ struct CommandLine {
   }
 };
 
-// Runs the renderer with args, standard output and error captured in files of folder.
-Outcome runRender(const fs::path& folder, const std::vector<std::string>& args)
+// Runs the renderer with args, standard output and error captured in files of folder;
+// whileRunning, if given, is called with its process id before it is waited for.
+Outcome runRender(const fs::path& folder, const std::vector<std::string>& args,
+                  const std::function<void(pid_t)>& whileRunning = {})
 {
   CommandLine command(args);
   auto& argv = command.argv;
@@ -69,6 +75,8 @@ Outcome runRender(const fs::path& folder, const std::vector<std::string>& args)
   pid_t pid = 0;
   Outcome run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (whileRunning)
+      whileRunning(pid);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -534,6 +542,36 @@ TEST_F(ZorvalithRenderTest, PresetOfAnotherPlugInIsRefused)
   EXPECT_THAT(result.err, HasSubstr("fake.vstpreset': belongs to another plug-in (class id "));
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_FALSE(fs::exists(path("out.wav")));
+}
+
+// Interrupted as a user presses Ctrl-C once a few seeds are written: status 130, one line that
+// counts the files written, and those files whole; the seeds in flight leave nothing.
+TEST_F(ZorvalithRenderTest, InterruptedPackLeavesOnlyTheWholeFilesItCounts)
+{
+  const fs::path pack = path("pack");
+  auto wavFiles = [&] {
+    size_t count = 0;
+    std::error_code missing;
+    for (fs::directory_iterator entry(pack, missing), end; !missing && entry != end; ++entry)
+      count += entry->path().extension() == ".wav";
+    return count;
+  };
+  auto result = runRender(folder, {"-o", pack.string(), "--length", "2", "--seeds", "1-5000", "--jobs", "4"},
+                          [&](pid_t pid) {
+                            // Bounded, so that a renderer that fails early cannot hang the test.
+                            for (int wait = 0; wait < 6000 && wavFiles() < 3; ++wait)
+                              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                            kill(pid, SIGINT);
+                          });
+  EXPECT_EQ(result.status, 130);
+  auto left = filesEndingIn(pack, "");
+  ASSERT_GE(left.size(), 3u);
+  EXPECT_EQ(result.err, "zorvalith-render: interrupted after " + std::to_string(left.size()) +
+                          " of 5000 files; the others were not written\n");
+  for (const auto& [name, bytes] : left) {
+    EXPECT_EQ(fs::path(name).extension(), ".wav") << name;
+    EXPECT_EQ(Render::readStereoAudio(pack / name).left.size(), 96000u) << name;
+  }
 }
 
 // What the renderer writes to standard error when that is a terminal (standard output goes nowhere).
