@@ -14,6 +14,7 @@ namespace SomeDSP {
 template <size_t chains>
 ZORVALITH_WIDE typename AllpassChainsChunks<chains>::Output AllpassChainsChunks<chains>::process(float v)
 {
+  Chains& sections = theSections;
   static_assert(laneCount % 8 == 0);
   const auto g = sections.lines.geometry();
   int32_t older[laneCount];
@@ -27,19 +28,21 @@ ZORVALITH_WIDE typename AllpassChainsChunks<chains>::Output AllpassChainsChunks<
 
 template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginChunk()
 {
+  Chains& sections = theSections;
   ChunkOf<laneCount> delayOutputs; // lane by lane
-  if (!chunk.planAndRead(sections.lines, sections.times, delayOutputs, true)) return false;
-  fullLanes = chunk.full();
+  if (!chunk.planAndRead(sections.lines, sections.times, delayOutputs, ChunkPolicy{true})) return false;
+  fullLanes = chunk.fullLines();
   for (size_t k = 0; k < laneCount; k += 8)
-    transposeEight(delayOutputs[k], chunkLength, &chunkState[0][k], laneCount);
+    WideLanes::transposeEight(delayOutputs[k], chunkLength, &chunkState[0][k], laneCount);
   return true;
 }
 
 template <size_t chains> ZORVALITH_WIDE void AllpassChainsChunks<chains>::endChunk()
 {
+  Chains& sections = theSections;
   ChunkOf<laneCount> inputs;
   for (size_t k = 0; k < laneCount; k += 8)
-    transposeEight(&chunkWritten[0][k], laneCount, inputs[k], chunkLength);
+    WideLanes::transposeEight(&chunkWritten[0][k], laneCount, inputs[k], chunkLength);
   chunk.write(sections.lines, inputs);
   chunk.commit(sections.times);
   std::memcpy(sections.state, chunkState[chunkLength - 1], sizeof sections.state);
@@ -49,7 +52,7 @@ template <size_t chains> ZORVALITH_WIDE void AllpassChainsChunks<chains>::endChu
 
 template <size_t chains> typename AllpassChainsChunks<chains>::Output AllpassChainsChunks<chains>::process(float v)
 {
-  return sections.process(v);
+  return theSections.process(v);
 }
 
 template <size_t chains> bool AllpassChainsChunks<chains>::beginChunk() { return false; }

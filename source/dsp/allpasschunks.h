@@ -18,7 +18,7 @@ public:
   using Output = typename Chains::Output;
 
   // Runs sections, which outlive this.
-  explicit AllpassChainsChunks(Chains& sections) : sections(sections) {}
+  explicit AllpassChainsChunks(Chains& sections) : theSections(sections) {}
 
   // sections.process with the time smoothers and read positions on 256-bit lanes, giving the same
   // bits; only on processors with AVX2.
@@ -33,6 +33,7 @@ public:
   // Filters sample m of the chunk.
   Output chunkSample(size_t m, float v)
   {
+    Chains& sections = theSections;
     const float* previous = m == 0 ? sections.state : chunkState[m - 1];
     const uint32_t full = fullLanes;
     if (full == 0)
@@ -58,7 +59,9 @@ private:
       if (full >> (k + c) & 1u) outputs[k + c] = atFullCapacity(outputs[k + c], Lanes::lane(w, c));
   }
 
-  Chains& sections;
+  // The methods take it into a local reference first: the lanes' stores may alias any member,
+  // and a local stays in its register.
+  Chains& theSections;
 #if ZORVALITH_WIDE_LANES
   LineChunk<laneCount> chunk;
 #endif

@@ -31,6 +31,7 @@ ZORVALITH_WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
 
 ZORVALITH_WIDE float FeedbackDelayNetworkChunks::process(float x)
 {
+  FeedbackDelayNetwork& network = theNetwork;
   // Row i accumulates over the columns j in order, from 0, as in process.
   __m256 sumLow = _mm256_setzero_ps();
   __m128 sumHigh = _mm_setzero_ps();
@@ -151,6 +152,7 @@ template <typename Term> ZORVALITH_WIDE inline float addFrom(size_t first, float
 
 template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::sumsAhead()
 {
+  FeedbackDelayNetwork& network = theNetwork;
   // Each sample's output sums its line outputs in line order, from 0.
   __m256 sum = _mm256_setzero_ps();
 #pragma GCC unroll 12
@@ -163,7 +165,7 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0.
   __m256 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j) earlier[j] = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
+  for (size_t j = 0; j < lineCount; ++j) earlier[j] = WideLanes::oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
   for (size_t i = 0; i < lineCount; ++i) {
     __m256 row = _mm256_setzero_ps();
 #pragma GCC unroll 12
@@ -185,6 +187,7 @@ template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAhea
 
 void FeedbackDelayNetworkChunks::spreadWeights()
 {
+  FeedbackDelayNetwork& network = theNetwork;
   for (size_t k = 0; k < lineCount * lineCount; ++k)
     for (float& lane : weightsAlongChunk[k]) lane = network.weights[k];
   spreadChanges = network.matrixChanges;
@@ -193,69 +196,72 @@ void FeedbackDelayNetworkChunks::spreadWeights()
 
 ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::beginChunk()
 {
+  FeedbackDelayNetwork& network = theNetwork;
   spreadWeightsIfChanged();
-  if (!chunk.planAndRead(network.lines, network.lineTime, chunkOutput, true, leastAhead, worthStepping)) return false;
-  goodSamples = chunk.ahead();
-  steppingLines = chunk.stepping();
+  if (!chunk.planAndRead(network.lines, network.lineTime, chunkOutput, chunkPolicy)) return false;
+  goodSamples = chunk.goodSamples();
+  bySampleLines = chunk.linesBySample();
 
-  if (steppingLines == 0) {
+  if (bySampleLines == 0) {
     sumsAhead<lineCount>();
   } else {
-    firstStepping = size_t(__builtin_ctz(steppingLines));
-    sumsAheadSplit(firstStepping);
+    firstBySample = size_t(__builtin_ctz(bySampleLines));
+    sumsAheadSplit(firstBySample);
   }
-  fullInChunk = chunk.full() != 0;
-  return !fullInChunk || feedbackBounded(chunk.full());
+  fullInChunk = chunk.fullLines() != 0;
+  return !fullInChunk || feedbackBounded(chunk.fullLines());
 }
 
-bool FeedbackDelayNetworkChunks::worthStepping(uint32_t lines)
+bool FeedbackDelayNetworkChunks::worthGoingBySample(uint32_t lines)
 {
   const uint32_t columns = uint32_t(lineCount) - uint32_t(__builtin_ctz(lines));
   uint32_t cost = columns; // the output's sum
-  for (; lines != 0; lines &= lines - 1) cost += 2 * columns + lineSteppingCost;
-  return cost <= steppingBudget;
+  for (; lines != 0; lines &= lines - 1) cost += 2 * columns + lineBySampleCost;
+  return cost <= bySampleBudget;
 }
 
 ZORVALITH_WIDE float FeedbackDelayNetworkChunks::lateSample(size_t m, float x)
 {
-  return steppingLines != 0 ? stepSample(m, x) : leaveChunk(m, x);
+  return bySampleLines != 0 ? sampleWithLinesBySample(m, x) : leaveChunk(m, x);
 }
 
-ZORVALITH_WIDE float FeedbackDelayNetworkChunks::stepSample(size_t m, float x)
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t m, float x)
 {
+  FeedbackDelayNetwork& network = theNetwork;
   chunkInput[m] = x;
   const bool first = m == goodSamples;
-  if (first) startStepping(m);
-  const auto at = chunk.stepWrite(network.lines, m);
-  for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
+  if (first) startLinesBySample(m);
+  const auto at = chunk.writePointsAt(network.lines, m);
+  for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     if (!first) {
       // As in process, the line's row goes on over the outputs one sample earlier, and its
       // input is written.
       const float* row = &network.weights[i];
-      const float feedback = addFrom(firstStepping, partialFeedback[i][m],
-                                     [&](size_t j) { return row[j * lineCount] * steppedEarlier[j]; });
+      const float feedback = addFrom(firstBySample, partialFeedback[i][m],
+                                     [&](size_t j) { return row[j * lineCount] * bySampleEarlier[j]; });
       const float in = (x + feedback) * network.inputGain[i];
-      network.lines.writeAfter(i, at, in, steppedInput[i]);
-      steppedInput[i] = in;
+      network.lines.writeAfter(i, at, in, bySampleInput[i]);
+      bySampleInput[i] = in;
     }
-    chunkOutput[i][m] = network.lines.read(i, chunk.stepOlder(i, m), chunk.stepFraction(i, m));
+    chunkOutput[i][m] = network.lines.read(i, chunk.olderAt(i, m), chunk.fractionAt(i, m));
   }
   // The outputs summed are the earlier ones of the next sample.
-  return addFrom(firstStepping, partialSum[m], [&](size_t j) { return steppedEarlier[j] = chunkOutput[j][m]; });
+  return addFrom(firstBySample, partialSum[m], [&](size_t j) { return bySampleEarlier[j] = chunkOutput[j][m]; });
 }
 
-ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startStepping(size_t m)
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)
 {
-  // Up to sample m the feedback came ahead from good outputs, so the stepping lines' inputs up
+  FeedbackDelayNetwork& network = theNetwork;
+  // Up to sample m the feedback came ahead from good outputs, so the inputs of the lines by sample up
   // to there are written at once.
   const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain};
-  for (uint32_t s = steppingLines; s != 0; s &= s - 1) {
+  for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     float inputs[chunkLength];
     _mm256_storeu_ps(inputs, input(i));
-    chunk.writeStepping(network.lines, i, inputs, m + 1);
-    steppedInput[i] = inputs[m];
+    chunk.writeLineFirst(network.lines, i, inputs, m + 1);
+    bySampleInput[i] = inputs[m];
   }
 }
 
@@ -272,6 +278,7 @@ ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::feedbackBounded(uint32_t rows) c
 
 ZORVALITH_WIDE float FeedbackDelayNetworkChunks::leaveChunk(size_t m, float x)
 {
+  FeedbackDelayNetwork& network = theNetwork;
   if (left) return process(x);
   ChunkOf<lineCount> inputs;
   lineInputs(inputs);
@@ -285,20 +292,21 @@ ZORVALITH_WIDE float FeedbackDelayNetworkChunks::leaveChunk(size_t m, float x)
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
 {
+  FeedbackDelayNetwork& network = theNetwork;
   if (left) {
     left = false;
     return;
   }
-  if (steppingLines != 0 && goodSamples + 1 < chunkLength) {
-    // The feedback of the samples after the first stepped one, from the stepped outputs: the
-    // rows go on from the columns before the first stepping line, column by column, half of
+  if (bySampleLines != 0 && goodSamples + 1 < chunkLength) {
+    // The feedback of the samples after the first one by sample, from the outputs by sample: the
+    // rows go on from the columns before the first line by sample, column by column, half of
     // them at a time (so that they stay in registers).
     constexpr size_t half = lineCount / 2;
     for (size_t first = 0; first < lineCount; first += half) {
       __m256 rows[half];
       for (size_t r = 0; r < half; ++r) rows[r] = _mm256_load_ps(partialFeedback[first + r]);
-      for (size_t j = firstStepping; j < lineCount; ++j) {
-        const __m256 earlier = oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
+      for (size_t j = firstBySample; j < lineCount; ++j) {
+        const __m256 earlier = WideLanes::oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
         const auto* weight = &weightsAlongChunk[j * lineCount + first];
 #pragma GCC unroll 6
         for (size_t r = 0; r < half; ++r)
@@ -315,6 +323,7 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::lineInputs(ChunkOf<lineCount>& inputs) const
 {
+  FeedbackDelayNetwork& network = theNetwork;
   const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain};
   for (size_t i = 0; i < lineCount; ++i) _mm256_storeu_ps(inputs[i], input(i));
 }
@@ -324,9 +333,9 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::lineInputs(ChunkOf<lineCount>& i
 #else
 
 namespace SomeDSP {
-float FeedbackDelayNetworkChunks::process(float x) { return network.process(x); }
+float FeedbackDelayNetworkChunks::process(float x) { return theNetwork.process(x); }
 bool FeedbackDelayNetworkChunks::beginChunk() { return false; }
-float FeedbackDelayNetworkChunks::lateSample(size_t, float x) { return network.process(x); }
+float FeedbackDelayNetworkChunks::lateSample(size_t, float x) { return theNetwork.process(x); }
 void FeedbackDelayNetworkChunks::endChunk() {}
 } // namespace SomeDSP
 

@@ -16,7 +16,7 @@ public:
   static constexpr size_t lineCount = FeedbackDelayNetwork::lineCount;
 
   // Runs network, which outlives this and is moved only with it.
-  explicit FeedbackDelayNetworkChunks(FeedbackDelayNetwork& network) : network(network) {}
+  explicit FeedbackDelayNetworkChunks(FeedbackDelayNetwork& network) : theNetwork(network) {}
 
   // network.process with 256-bit lanes, giving the same bits; only on processors with AVX2.
   float process(float x);
@@ -24,7 +24,7 @@ public:
   // A chunk of chunkLength samples on 256-bit lanes (AVX2), giving the bits of as many calls of
   // process: beginChunk, then chunkSample for every sample in order, then endChunk. The line
   // outputs come first where no line's delay reaches into the chunk's own writes. Where a few
-  // short lines do, those step through the chunk sample by sample among the others; else a chunk
+  // short lines do, those go through the chunk sample by sample among the others; else a chunk
   // whose short lines reach in only from its third sample on takes its first samples at once.
   // Lines at full capacity are taken while their inputs stay bounded (chunkSample goes on sample
   // by sample from where that or the first samples stop). Otherwise beginChunk returns false and
@@ -41,27 +41,29 @@ public:
     return chunkSum[m];
   }
   void endChunk();
-  // Lines stepping through the current chunk (one bit each), for tests and profiles.
-  uint32_t steppingInChunk() const { return steppingLines; }
+  // Lines going sample by sample through the current chunk (one bit each), for tests and profiles.
+  uint32_t linesBySampleInChunk() const { return bySampleLines; }
 
 private:
   // A chunk that can take no more samples at once than this goes sample by sample.
-  static constexpr size_t leastAhead = 2;
+  static constexpr size_t leastGoodSamples = 2;
   // Inputs and feedback up to this size keep (input + feedback) * gain finite.
   static constexpr float inputBound = 1e30f;
-  // A sample of stepping costs, for each stepping line, a matrix row from the first stepping line
+  // A sample costs, for each line that goes by sample, a matrix row from the first of them
   // on besides its write and read, and the output's sum from there: beyond this budget
-  // (instructions, as is lineSteppingCost) the chunk goes through process more cheaply.
-  static constexpr uint32_t steppingBudget = 200;
-  static constexpr uint32_t lineSteppingCost = 24;
-  // Whether the lines named (one bit each) may step through a chunk.
-  static bool worthStepping(uint32_t lines);
+  // (instructions, as is lineBySampleCost) the chunk goes through process more cheaply.
+  static constexpr uint32_t bySampleBudget = 200;
+  static constexpr uint32_t lineBySampleCost = 24;
+  // Whether the lines named (one bit each) may go through a chunk sample by sample.
+  static bool worthGoingBySample(uint32_t lines);
+  // Full lines, a few first samples and a few lines by sample are taken.
+  static constexpr ChunkPolicy chunkPolicy{true, leastGoodSamples, worthGoingBySample};
   // Sample m of the chunk (input x) where it cannot come from the chunk's sums.
   float lateSample(size_t m, float x);
-  // Steps sample m (input x) through the stepping lines and sums its line outputs.
-  float stepSample(size_t m, float x);
-  // Sets the stepping lines going at sample m.
-  void startStepping(size_t m);
+  // Sample m (input x) through the lines that go by sample, and the sum of its line outputs.
+  float sampleWithLinesBySample(size_t m, float x);
+  // Sets the lines that go by sample going at sample m.
+  void startLinesBySample(size_t m);
   // Ends the chunk after its first m samples, as if they had gone one by one, and takes sample m
   // (input x) and the rest of the chunk through process.
   float leaveChunk(size_t m, float x);
@@ -79,11 +81,13 @@ private:
   // The network's weights spread along a chunk, where they changed since they last were.
   void spreadWeightsIfChanged()
   {
-    if (!spread || spreadChanges != network.matrixChanges) spreadWeights();
+    if (!spread || spreadChanges != theNetwork.matrixChanges) spreadWeights();
   }
   void spreadWeights();
 
-  FeedbackDelayNetwork& network;
+  // The methods take it into a local reference first: the lanes' stores may alias any member,
+  // and a local stays in its register.
+  FeedbackDelayNetwork& theNetwork;
   // The network's weights, each repeated along a chunk: a chunk's matrix product reads them whole.
   alignas(32) ChunkOf<lineCount * lineCount> weightsAlongChunk;
   uint32_t spreadChanges = 0; // the network's matrixChanges when they were spread
@@ -99,15 +103,15 @@ private:
   bool left = false;                // the chunk's remaining samples go through process
   float chunkSum[chunkLength];      // network outputs
   float chunkInput[chunkLength] = {};
-  // Lines that step through the chunk. The sums over the lines before the first of them come
-  // ahead for the whole chunk; the stepping lines' rows and the network outputs go on from there
+  // Lines that go sample by sample through the chunk. The sums over the lines before the first of
+  // them come ahead for the whole chunk; their rows and the network outputs go on from there
   // sample by sample.
-  uint32_t steppingLines = 0;
-  size_t firstStepping = lineCount;
-  alignas(32) ChunkOf<lineCount> partialFeedback; // rows over the columns before firstStepping
-  float partialSum[chunkLength];                  // outputs of the lines before firstStepping
-  float steppedInput[lineCount];                  // each stepping line's latest input
-  float steppedEarlier[lineCount];                // outputs of the sample before, from firstStepping
+  uint32_t bySampleLines = 0;
+  size_t firstBySample = lineCount;
+  alignas(32) ChunkOf<lineCount> partialFeedback; // rows over the columns before firstBySample
+  float partialSum[chunkLength];                  // outputs of the lines before firstBySample
+  float bySampleInput[lineCount];                 // each line's latest input, by sample
+  float bySampleEarlier[lineCount];               // outputs of the sample before, from firstBySample
 };
 
 } // namespace SomeDSP

@@ -11,6 +11,7 @@ namespace SomeDSP {
 
 template <size_t n> ZORVALITH_WIDE bool SineOscillatorChunks<n>::beginChunk(float* sums)
 {
+  SineOscillatorLanes<n>& oscillators = theOscillators;
   for (size_t i = 0; i < n; i += 8) {
     __m256 last = _mm256_loadu_ps(&oscillators.u1[i]);
     __m256 beforeLast = _mm256_loadu_ps(&oscillators.u0[i]);
@@ -24,7 +25,7 @@ template <size_t n> ZORVALITH_WIDE bool SineOscillatorChunks<n>::beginChunk(floa
   }
 
   ChunkOf<n> byOscillator;
-  for (size_t i = 0; i < n; i += 8) transposeEight(&chunkOutputs[0][i], n, byOscillator[i], chunkLength);
+  for (size_t i = 0; i < n; i += 8) WideLanes::transposeEight(&chunkOutputs[0][i], n, byOscillator[i], chunkLength);
   __m256 sum = _mm256_setzero_ps();
   for (size_t i = 0; i < n; ++i) sum = _mm256_add_ps(sum, _mm256_loadu_ps(byOscillator[i]));
   _mm256_storeu_ps(sums, sum);
@@ -33,6 +34,7 @@ template <size_t n> ZORVALITH_WIDE bool SineOscillatorChunks<n>::beginChunk(floa
 
 template <size_t n> ZORVALITH_WIDE void SineOscillatorChunks<n>::endChunk(size_t samples)
 {
+  SineOscillatorLanes<n>& oscillators = theOscillators;
   if (samples == 0) return;
   for (size_t i = 0; i < n; ++i) {
     oscillators.u0[i] = samples >= 2 ? chunkOutputs[samples - 2][i] : oscillators.u1[i];

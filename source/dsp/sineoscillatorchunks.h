@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "chunkedlines.h"
+#include "widelanes.h"
 #include "sineoscillatorlanes.h"
 
 namespace SomeDSP {
@@ -12,7 +12,7 @@ namespace SomeDSP {
 template <size_t n> class SineOscillatorChunks {
 public:
   // Runs oscillators, which outlive this.
-  explicit SineOscillatorChunks(SineOscillatorLanes<n>& oscillators) : oscillators(oscillators) {}
+  explicit SineOscillatorChunks(SineOscillatorLanes<n>& oscillators) : theOscillators(oscillators) {}
 
   // A chunk of chunkLength samples at once (AVX2 only; beginChunk returns false without it):
   // beginChunk sums the outputs of every sample of the chunk into sums; endChunk(samples) leaves
@@ -21,7 +21,9 @@ public:
   void endChunk(size_t samples);
 
 private:
-  SineOscillatorLanes<n>& oscillators;
+  // The methods take it into a local reference first: the lanes' stores may alias any member,
+  // and a local stays in its register.
+  SineOscillatorLanes<n>& theOscillators;
   float chunkOutputs[chunkLength][n]; // every oscillator's output at every sample of the chunk
 };
 

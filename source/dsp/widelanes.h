@@ -3,7 +3,20 @@
 // predicates of the four-lane code, so wide paths give the bits of the four-lane ones.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "cpufeatures.h"
+
+namespace SomeDSP {
+
+// Samples per chunk, the wide code's unit of work: one 256-bit lane each.
+constexpr size_t chunkLength = 8;
+
+// Values of n lines over one chunk, line by line, sample by sample.
+template <size_t n> using ChunkOf = float[n][chunkLength];
+
+} // namespace SomeDSP
 
 #if ZORVALITH_WIDE_LANES
 #include <immintrin.h>
@@ -72,6 +85,62 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
     }
     _mm256_storeu_ps(&lanes.value[i], value);
   }
+}
+
+// Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
+// stride toStride).
+ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
+{
+  __m256 r[8], t[8];
+  for (size_t m = 0; m < 8; ++m) r[m] = _mm256_loadu_ps(from + m * fromStride);
+  for (size_t m = 0; m < 8; m += 2) {
+    t[m] = _mm256_unpacklo_ps(r[m], r[m + 1]);
+    t[m + 1] = _mm256_unpackhi_ps(r[m], r[m + 1]);
+  }
+  for (size_t m = 0; m < 8; m += 4) {
+    r[m] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(1, 0, 1, 0));
+    r[m + 1] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(3, 2, 3, 2));
+    r[m + 2] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(1, 0, 1, 0));
+    r[m + 3] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    _mm256_storeu_ps(to + i * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x20));
+    _mm256_storeu_ps(to + (i + 4) * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x31));
+  }
+}
+
+// The chunk's values one sample later: lane m holds sample m - 1, lane 0 the sample before it.
+ZORVALITH_WIDE inline __m256 oneSampleLater(__m256 chunk, float before)
+{
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  return _mm256_blend_ps(rotated, _mm256_set1_ps(before), 1);
+}
+
+// The last lane of v.
+ZORVALITH_WIDE inline float lastLane(__m256 v)
+{
+  return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(v, 1), _MM_SHUFFLE(3, 3, 3, 3)));
+}
+ZORVALITH_WIDE inline int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
+
+// Every lane of v set to its first.
+ZORVALITH_WIDE inline __m256i firstLane(__m256i v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
+
+// One bit per lane of a mask, lane 0 lowest.
+ZORVALITH_WIDE inline uint32_t laneBits(__m256i mask) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(mask))); }
+
+// The n masks (one per line) with some lane set, one bit each.
+template <size_t n> ZORVALITH_WIDE inline uint32_t linesWithAny(const __m256i (&masks)[n])
+{
+  uint32_t lines = 0;
+  for (size_t i = 0; i < n; ++i) lines |= uint32_t(!_mm256_testz_si256(masks[i], masks[i])) << i;
+  return lines;
+}
+
+// [p0, p2, p8, p10 | p4, p6, p12, p14] to [p0, p2, p4, p6, p8, p10, p12, p14].
+ZORVALITH_WIDE inline __m256 inSampleOrder(__m256 v)
+{
+  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 // Point indices less than twice the ring's size, back inside the ring.

@@ -142,8 +142,8 @@ TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
 
 // The engine picks the 256-bit paths where the processor has them: one sample at a time, or a
 // whole chunk at once where every line reaches back before the chunk, or where only a few short
-// lines reach into it and step through it sample by sample (from its first sample or a later
-// one, one line or several, standing or gliding). All give the bits of the four-lane path,
+// lines reach into it and go through it sample by sample (from its first sample or a later
+// one, one line or several, times standing still or gliding). All give the bits of the four-lane path,
 // through gliding and jumping times, short, zero and clamped delays, and the ring's wrap, which a
 // 1000 Hz rate brings often.
 TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
@@ -161,7 +161,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f}, {0, 0.0, 300.0f}, {7, 2.0, 0.0f},
                {5, 0.01, 10.0f}, {1, 0.05, 0.0f}, {2, 0.4, 1000.0f}, {4, 0.04, 0.0f},
                {2, 0.06, 0.0f},  {7, 0.03, 200.0f}};
-  size_t chunksAtOnce = 0, chunksBySample = 0, chunksStepping = 0;
+  size_t chunksAtOnce = 0, chunksBySample = 0, chunksWithLinesBySample = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
     Lcg32 a{note.k * 977u}, b = a, c = a;
@@ -182,7 +182,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
         const bool atOnce = chunks.beginChunk();
         for (size_t m = 0; m < chunkLength; ++m)
           inChunk[m] = atOnce ? chunks.chunkSample(m, x[m]) : chunks.process(x[m]);
-        chunksStepping += atOnce && chunks.steppingInChunk() != 0;
+        chunksWithLinesBySample += atOnce && chunks.linesBySampleInChunk() != 0;
         if (atOnce) chunks.endChunk();
         ++(atOnce ? chunksAtOnce : chunksBySample);
         for (size_t m = 0; m < chunkLength; ++m) {
@@ -196,7 +196,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   }
   EXPECT_GT(chunksAtOnce, 500u);
   EXPECT_GT(chunksBySample, 500u);
-  EXPECT_GT(chunksStepping, 500u);
+  EXPECT_GT(chunksWithLinesBySample, 500u);
 }
 
 // At full capacity a line's older point is the input just written, weighted 0. A chunk takes such

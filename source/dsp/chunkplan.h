@@ -1,0 +1,392 @@
+// The plan of a chunk's reads on 256-bit lanes (AVX2): the lines' times through the chunk, where
+// each sample of each line reads, and whether those reads all lie before the points the chunk
+// writes (then they may all come first). Two cases: every time stands still through the chunk
+// (it is at its target, or stuck short of it by a step too small to move it), and the reads of
+// its samples lie two points apart; or some time glides, and each sample is located on its own.
+// The plan also takes the reads themselves where that costs nothing more.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "chunkpoints.h"
+#include "delay.h"
+#include "linearsmoother.h"
+#include "widelanes.h"
+
+namespace SomeDSP {
+
+// What the plan of a chunk found.
+struct ChunkPlan {
+  bool timesStandStill = false; // no time moves through the chunk
+  size_t goodSamples = 0;       // samples, from the first, that read only before the chunk's writes
+  uint32_t fullLines = 0;       // lines at full capacity in some sample (one bit each, line 0 lowest)
+};
+
+} // namespace SomeDSP
+
+#if ZORVALITH_WIDE_LANES
+
+namespace SomeDSP {
+
+// Where a line reads at each sample of a chunk, for a line that goes through it sample by sample.
+struct LineReads {
+  int32_t older[chunkLength];
+  float fraction[chunkLength];
+};
+
+// The plan of the reads of n lines over one chunk, from their time smoothers.
+template <size_t n> class ChunkReadPlan {
+  static_assert(n >= 8 && n % 4 == 0 && n <= 32);
+  // Lanes in registers of eight; with n not a multiple of eight the last register overlaps the
+  // one before it, whose lanes it computes once more, alike.
+  static constexpr size_t registers = (n + 7) / 8;
+  static constexpr size_t first(size_t k) { return 8 * k + 8 <= n ? 8 * k : n - 8; }
+  static constexpr uint32_t allLines = uint32_t((uint64_t(1) << n) - 1);
+
+public:
+  // Where every line reads at every sample of the chunk, its time gliding.
+  struct GlidingReads {
+    __m256i older[n];   // older point, sample by sample
+    __m256 fraction[n]; // its weight
+    __m256i inChunk[n]; // the samples whose reads reach into the chunk's writes
+    __m256i fullAt[n];  // the samples at full capacity
+    uint32_t full = 0;  // lines at full capacity in some sample
+    bool partlyFull = false; // some line at full capacity for only part of the chunk
+
+    // The lines whose reads reach into the chunk's writes; none where a line is partly at full
+    // capacity, whose reads no line going sample by sample could keep exact.
+    ZORVALITH_WIDE uint32_t shortLines() const
+    {
+      return partlyFull ? 0 : WideLanes::linesWithAny(inChunk);
+    }
+    // Takes line i's reads down, sample by sample.
+    ZORVALITH_WIDE void takeDown(const DelayLines<n>&, size_t i, LineReads& line) const
+    {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.older), older[i]);
+      _mm256_storeu_ps(line.fraction, fraction[i]);
+    }
+  };
+
+  // Where every line reads with its time standing still: at start and two points on per sample
+  // around the ring, each with one weight.
+  struct StillReads {
+    int32_t start[n];
+    float fraction[n];
+    uint32_t full = 0;
+    int32_t whole[n]; // the delays' whole points
+
+    // The lines whose reads reach into the chunk's writes.
+    ZORVALITH_WIDE uint32_t shortLines() const
+    {
+      uint32_t lines = 0;
+      for (size_t i = 0; i < n; ++i) lines |= uint32_t(whole[i] < int32_t(2 * chunkLength)) << i;
+      return lines;
+    }
+    // Takes line i's reads down, sample by sample.
+    ZORVALITH_WIDE void takeDown(const DelayLines<n>& lines, size_t i, LineReads& line) const
+    {
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), ChunkPoints::everyOtherPoint());
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.older), WideLanes::wrapOnce(along, int32_t(lines.lineSize())));
+      _mm256_storeu_ps(line.fraction, _mm256_set1_ps(fraction[i]));
+    }
+
+    ZORVALITH_WIDE __m256 weight(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
+  };
+
+  // Whether no time moves: a glide step leaves each as it is, and so does every step after it
+  // until the next aim. That is a time at its target (or NaN), and one stuck short of it: a long
+  // glide's step can fall below half a unit in the last place of its value while the value is
+  // still beyond the snap distance.
+  ZORVALITH_WIDE static bool timesStandStill(const SmootherLanes<n>& times)
+  {
+    __m256i still = _mm256_set1_epi32(-1);
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 value = _mm256_loadu_ps(&times.value[first(k)]);
+      const __m256 next = WideLanes::glide(value, _mm256_loadu_ps(&times.target[first(k)]),
+                                           _mm256_loadu_ps(&times.step[first(k)]));
+      still = _mm256_and_si256(still, _mm256_cmpeq_epi32(_mm256_castps_si256(next), _mm256_castps_si256(value)));
+    }
+    return WideLanes::laneBits(still) == 0xff;
+  }
+
+  // Plans the reads with every time standing still.
+  ZORVALITH_WIDE_INLINE ChunkPlan planStill(const DelayLines<n>& lines, const SmootherLanes<n>& times, StillReads& reads)
+  {
+    ChunkPlan plan;
+    plan.timesStandStill = true;
+    plan.goodSamples = locateStill(lines.geometry(), times, reads);
+    plan.fullLines = reads.full;
+    return plan;
+  }
+
+  // Plans the reads with some time gliding, and reads every line's outputs over the chunk as if
+  // it were taken (the newer points of samples at full capacity).
+  ZORVALITH_WIDE_INLINE ChunkPlan planGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times,
+                                              GlidingReads& reads, ChunkOf<n>& outputs)
+  {
+    ChunkPlan plan;
+    plan.goodSamples = locateGliding(lines, times, reads, outputs);
+    plan.fullLines = reads.full;
+    return plan;
+  }
+
+  // Every line's outputs over the chunk from its reads, a line at full capacity giving its newer
+  // points; false where one of those is not finite or is -0. Gliding reads took the outputs as
+  // they were located.
+  ZORVALITH_WIDE bool read(const DelayLines<n>&, const GlidingReads& reads, ChunkOf<n>& outputs) const
+  {
+    return reads.full == 0 || newerPointsPlain(outputs, reads.full);
+  }
+  ZORVALITH_WIDE bool read(const DelayLines<n>& lines, const StillReads& reads, ChunkOf<n>& outputs) const
+  {
+    lines.prefetchAhead(reads.start);
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
+    for (size_t i = 0; i < n; ++i)
+      alongRing |= uint32_t(reads.start[i] <= lastStart) << i;
+    if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
+#pragma GCC unroll 12
+      for (size_t i = 0; i < n; ++i)
+        _mm256_storeu_ps(outputs[i], ChunkPoints::readAlong(line + i * stride + reads.start[i], reads.weight(i), false));
+      return true;
+    }
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      const bool full = reads.full >> i & 1u;
+      if (alongRing >> i & 1u)
+        _mm256_storeu_ps(outputs[i], ChunkPoints::readAlong(line + reads.start[i], reads.weight(i), full));
+      else
+        ChunkPoints::readBySample(lines, i, reads.start[i], reads.fraction[i], outputs[i], full);
+    }
+    return reads.full == 0 || newerPointsPlain(outputs, reads.full);
+  }
+
+  // Whether the outputs of the lines named are all finite and none is -0.
+  ZORVALITH_WIDE static bool newerPointsPlain(const ChunkOf<n>& outputs, uint32_t which)
+  {
+    const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+    const __m256 negativeZero = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
+    for (; which != 0; which &= which - 1) {
+      const __m256 v = _mm256_loadu_ps(outputs[__builtin_ctz(which)]);
+      const __m256 magnitude = _mm256_andnot_ps(negativeZero, v);
+      const __m256 finite = _mm256_cmp_ps(magnitude, largest, _CMP_LE_OQ);
+      const __m256i minusZero = _mm256_cmpeq_epi32(_mm256_castps_si256(v), _mm256_castps_si256(negativeZero));
+      if (_mm256_movemask_ps(finite) != 0xff || !_mm256_testz_si256(minusZero, minusZero)) return false;
+    }
+    return true;
+  }
+
+  // The smoother values at the chunk's end, and every sample's times, line by line (gliding only).
+  const float* timesAtEnd() const { return planned; }
+  const ChunkOf<n>& timesThrough() const { return seconds; }
+
+private:
+  // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
+  // written so far.
+  ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest) { return _mm256_cmpgt_epi32(nearest, whole); }
+  // The lanes at full capacity, whose older point is the input just written.
+  ZORVALITH_WIDE static __m256i fullLanes(__m256i whole, int32_t size)
+  {
+    return _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2));
+  }
+
+  // The reads with every time gliding, sample by sample, and every line's outputs over the chunk
+  // from them as if it were taken (the newer points of samples at full capacity); returns how
+  // many samples, from the first, read only before the chunk (0 where some line is at full
+  // capacity for only part of it).
+  ZORVALITH_WIDE size_t locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, GlidingReads& reads,
+                                      ChunkOf<n>& outputs)
+  {
+    // The glide runs along time with the lines side by side; the rest line by line, along time.
+    float firstSeconds[n];
+    const bool oneWay = glide(times, seconds, firstSeconds);
+
+    const auto g = lines.geometry();
+    const __m256i behind = _mm256_add_epi32(ChunkPoints::writePositions(lines), _mm256_set1_epi32(g.size));
+    if (oneWay && readInRange(lines, behind, firstSeconds, reads, outputs)) return chunkLength;
+
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    const auto prefetch = lines.prefetchingAhead();
+    const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
+    __m256i intoChunk = _mm256_setzero_si256(), someFull = intoChunk, partlyFull = intoChunk;
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      __m256 fraction;
+      __m256i whole;
+      const __m256i older = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, fraction, whole);
+      reads.older[i] = older;
+      reads.fraction[i] = fraction;
+      reads.inChunk[i] = tooShort(whole, nearest);
+      intoChunk = _mm256_or_si256(intoChunk, reads.inChunk[i]);
+      const __m256i full = fullLanes(whole, g.size);
+      reads.fullAt[i] = full;
+      someFull = _mm256_or_si256(someFull, full);
+      partlyFull = _mm256_or_si256(partlyFull, _mm256_xor_si256(full, WideLanes::firstLane(full)));
+
+      // The reads run along the ring, two points a sample, unless the delay's whole points change
+      // within the chunk or the reads turn around the ring's end: then they are gathered.
+      const int32_t start = _mm256_cvtsi256_si32(older);
+      prefetch(i, start);
+      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), ChunkPoints::everyOtherPoint());
+      const bool alongRing = start <= lastStart && _mm256_movemask_epi8(_mm256_cmpeq_epi32(older, along)) == -1;
+      const ChunkPoints::PointPairs points = alongRing ? ChunkPoints::pointsAlong(line + start) : ChunkPoints::gathered(lines, line, older);
+      const __m256 output = ChunkPoints::between(points, fraction);
+      _mm256_storeu_ps(outputs[i], _mm256_blendv_ps(output, points.newer, _mm256_castsi256_ps(full)));
+    }
+    if (!_mm256_testz_si256(someFull, someFull)) reads.full = WideLanes::linesWithAny(reads.fullAt);
+    reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
+    const uint32_t shortSamples = WideLanes::laneBits(intoChunk); // lane m: some line reads into the chunk
+    return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
+  }
+
+  // Where the times, moving one way through the chunk, keep every delay at least a chunk's points
+  // long and either short of full capacity or at it all through (their ends tell): then no read
+  // reaches into the chunk's writes, and this reads every line's outputs over the chunk (the
+  // newer points of the lines at full capacity, which go to reads.full) and returns true.
+  // Otherwise it returns false.
+  ZORVALITH_WIDE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
+                                  GlidingReads& reads, ChunkOf<n>& outputs) const
+  {
+    const auto g = lines.geometry();
+    const __m256 rate = _mm256_set1_ps(g.rate);
+    const __m256 least = _mm256_set1_ps(float(2 * chunkLength)), longest = _mm256_set1_ps(g.longest);
+    const __m256i behindFirst = _mm256_set1_epi32(g.writeIndex + g.size);
+    const __m256i pastLastStart = _mm256_set1_epi32(g.size - int32_t(2 * chunkLength) + 1);
+    __m256 inRange = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    int32_t start[n];   // each line's first read
+    uint32_t along = 0; // lines whose reads run along the ring, two points a sample
+    uint32_t full = 0;  // lines at full capacity
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 firstPoints = _mm256_mul_ps(_mm256_loadu_ps(&firstSeconds[first(k)]), rate);
+      const __m256 lastPoints = _mm256_mul_ps(_mm256_loadu_ps(&planned[first(k)]), rate);
+      const __m256 longEnough = _mm256_and_ps(_mm256_cmp_ps(firstPoints, least, _CMP_GE_OQ),
+                                              _mm256_cmp_ps(lastPoints, least, _CMP_GE_OQ));
+      const __m256 belowFull = _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_LT_OQ),
+                                             _mm256_cmp_ps(lastPoints, longest, _CMP_LT_OQ));
+      const __m256 atFull = _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_GE_OQ),
+                                          _mm256_cmp_ps(lastPoints, longest, _CMP_GE_OQ));
+      inRange = _mm256_and_ps(inRange, _mm256_and_ps(longEnough, _mm256_or_ps(belowFull, atFull)));
+      full |= uint32_t(_mm256_movemask_ps(atFull)) << first(k);
+      const __m256i firstWhole = _mm256_cvttps_epi32(_mm256_blendv_ps(firstPoints, longest, atFull));
+      const __m256i lastWhole = _mm256_cvttps_epi32(_mm256_blendv_ps(lastPoints, longest, atFull));
+      const __m256i older = WideLanes::readPosition(behindFirst, firstWhole, g.size);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&start[first(k)]), older);
+      const __m256i steady = _mm256_cmpeq_epi32(firstWhole, lastWhole);
+      along |= WideLanes::laneBits(_mm256_and_si256(steady, _mm256_cmpgt_epi32(pastLastStart, older))) << first(k);
+    }
+    if (_mm256_movemask_ps(inRange) != 0xff) return false;
+
+    // Each delay lies between a chunk's points and full capacity, so locate's clamps leave it;
+    // at full capacity they hold it at the longest delay, and the outputs are the newer points.
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+    const auto prefetch = lines.prefetchingAhead();
+    const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      if (full >> i & 1u) {
+        prefetch(i, start[i]);
+        const ChunkPoints::PointPairs pair = along >> i & 1u ? ChunkPoints::pointsAlong(line + start[i])
+                                                : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
+        _mm256_storeu_ps(outputs[i], pair.newer);
+        continue;
+      }
+      const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
+      const __m256i whole = _mm256_cvttps_epi32(points);
+      const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
+      if (along >> i & 1u) {
+        prefetch(i, start[i]);
+        _mm256_storeu_ps(outputs[i], ChunkPoints::between(ChunkPoints::pointsAlong(line + start[i]), fraction));
+        continue;
+      }
+      // A delay that changes fast moves the reads faster than along the ring, or back. The points
+      // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
+      const __m256i older = WideLanes::readPosition(behind, whole, g.size);
+      const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
+      const int32_t travel = lastRead - firstRead;
+      prefetch(i, firstRead);
+      prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
+      _mm256_storeu_ps(outputs[i], ChunkPoints::between(ChunkPoints::gathered(lines, line, older), fraction));
+    }
+    reads.full = full;
+    reads.partlyFull = false;
+    return true;
+  }
+
+  // The reads with every time standing still: located once, as locate would locate every sample;
+  // returns how many samples, from the first, read only before the chunk (sample m needs a delay
+  // of 2m + 2 points).
+  template <typename Geometry>
+  ZORVALITH_WIDE size_t locateStill(const Geometry& g, const SmootherLanes<n>& times, StillReads& reads)
+  {
+    const __m256i behind = _mm256_set1_epi32(g.writeIndex + g.size);
+    __m256i shortest = _mm256_set1_epi32(int32_t(2 * chunkLength));
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 seconds = _mm256_loadu_ps(&times.value[first(k)]);
+      _mm256_storeu_ps(&planned[first(k)], seconds);
+      __m256 f;
+      __m256i whole;
+      const __m256i older = WideLanes::locate(g, seconds, behind, f, whole);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
+      _mm256_storeu_ps(&reads.fraction[first(k)], f);
+      shortest = _mm256_min_epi32(shortest, whole);
+      reads.full |= WideLanes::laneBits(fullLanes(whole, g.size)) << first(k);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.whole[first(k)]), whole);
+    }
+    __m128i least = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    return size_t(_mm_cvtsi128_si32(least) / 2);
+  }
+
+  // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the
+  // last ones become planned. Returns whether every time went one way, if at all.
+  ZORVALITH_WIDE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
+  {
+    bool oneWay = true;
+    float bySample[chunkLength][n];
+    for (size_t k = 0; k < registers; ++k) {
+      const __m256 start = _mm256_loadu_ps(&times.value[first(k)]);
+      const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
+      const __m256 step = _mm256_loadu_ps(&times.step[first(k)]);
+      // Far from its target all through the chunk, a time only moves by its step.
+      const __m256 moved = _mm256_add_ps(start, step);
+      __m256 value = moved;
+      _mm256_storeu_ps(&bySample[0][first(k)], value);
+      for (size_t m = 1; m < chunkLength; ++m) {
+        value = _mm256_add_ps(value, step);
+        _mm256_storeu_ps(&bySample[m][first(k)], value);
+      }
+      if (!WideLanes::onlyMoves(start, target, moved, value)) {
+        // Some time stands or snaps to its target. Each should still go one way, if at all; as
+        // that costs little to check, it is checked.
+        __m256 rose = _mm256_setzero_ps(), fell = rose;
+        value = start;
+        for (size_t m = 0; m < chunkLength; ++m) {
+          const __m256 next = WideLanes::glide(value, target, step);
+          rose = _mm256_or_ps(rose, _mm256_cmp_ps(next, value, _CMP_GT_OQ));
+          fell = _mm256_or_ps(fell, _mm256_cmp_ps(next, value, _CMP_LT_OQ));
+          value = next;
+          _mm256_storeu_ps(&bySample[m][first(k)], value);
+        }
+        oneWay = oneWay && _mm256_testz_ps(rose, fell);
+      }
+      _mm256_storeu_ps(&planned[first(k)], value);
+    }
+    std::memcpy(firstSeconds, bySample[0], sizeof firstSeconds);
+    for (size_t k = 0; k < registers; ++k)
+      WideLanes::transposeEight(&bySample[0][first(k)], n, seconds[first(k)], chunkLength);
+    return oneWay;
+  }
+
+  ChunkOf<n> seconds; // gliding times over the chunk, line by line
+  float planned[n];   // smoother values at the chunk's end
+};
+
+} // namespace SomeDSP
+
+#endif

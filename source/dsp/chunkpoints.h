@@ -1,0 +1,125 @@
+// The moves of a chunk's points on 256-bit lanes (AVX2): the two points that each of its eight
+// samples reads, taken along the ring (two points a sample) or gathered, the read between them,
+// and the writes of the samples' midpoints and inputs. Per point the arithmetic is that of
+// DelayLines::write and read, so the bits are the same.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "delay.h"
+#include "widelanes.h"
+
+#if ZORVALITH_WIDE_LANES
+
+namespace SomeDSP::ChunkPoints {
+
+using namespace WideLanes;
+
+// The two points that each sample of a chunk reads between.
+struct PointPairs {
+  __m256 older;
+  __m256 newer;
+};
+
+// Sample m's older point lies 2m points after the first sample's when the reads run along time.
+ZORVALITH_WIDE inline __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14); }
+
+// The points of eight samples that read p[2m] and p[2m + 1].
+ZORVALITH_WIDE inline PointPairs pointsAlong(const float* p)
+{
+  const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
+  return {inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+          inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))};
+}
+
+// The points of eight samples that read line from older on, gathered; the newer one at the
+// ring's start after its last point.
+template <size_t n>
+ZORVALITH_WIDE inline PointPairs gathered(const DelayLines<n>& lines, const float* line, __m256i older)
+{
+  const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
+  const __m256i next = _mm256_add_epi32(older, _mm256_set1_epi32(1));
+  const __m256i newerAt = _mm256_andnot_si256(_mm256_cmpeq_epi32(next, size), next);
+  return {_mm256_i32gather_ps(line, older, 4), _mm256_i32gather_ps(line, newerAt, 4)};
+}
+
+// The read between two points, as DelayLines::read forms it.
+ZORVALITH_WIDE inline __m256 between(PointPairs points, __m256 fraction)
+{
+  return _mm256_sub_ps(points.newer, _mm256_mul_ps(_mm256_sub_ps(points.newer, points.older), fraction));
+}
+
+// The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction each, or only
+// their newer points.
+ZORVALITH_WIDE inline __m256 readAlong(const float* p, __m256 fraction, bool newerOnly)
+{
+  const PointPairs points = pointsAlong(p);
+  return newerOnly ? points.newer : between(points, fraction);
+}
+
+// Each sample's midpoint towards the input before it (before, for the first), as
+// DelayLines::write forms it.
+ZORVALITH_WIDE inline __m256 midpoints(__m256 in, float before)
+{
+  return _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, oneSampleLater(in, before)), _mm256_set1_ps(0.5f)));
+}
+
+// The chunk's 16 points from p on, each sample's midpoint then its input.
+ZORVALITH_WIDE inline void storeAlong(float* p, __m256 mid, __m256 in)
+{
+  const __m256 low = _mm256_unpacklo_ps(mid, in);  // samples 0, 1 | 4, 5
+  const __m256 high = _mm256_unpackhi_ps(mid, in); // samples 2, 3 | 6, 7
+  _mm256_storeu_ps(p, _mm256_permute2f128_ps(low, high, 0x20));
+  _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
+}
+
+// Each sample's write position over the chunk.
+template <size_t n> ZORVALITH_WIDE inline __m256i writePositions(const DelayLines<n>& lines)
+{
+  const int32_t writeIndex = lines.geometry().writeIndex, size = int32_t(lines.lineSize());
+  if (size > int32_t(2 * chunkLength)) // the chunk goes at most once around the ring
+    return WideLanes::wrapOnce(_mm256_add_epi32(_mm256_set1_epi32(writeIndex), everyOtherPoint()), size);
+  int32_t writeAt[chunkLength];
+  for (size_t m = 0, at = size_t(writeIndex); m < chunkLength; ++m, at = size_t(lines.after(int32_t(at))))
+    writeAt[m] = int32_t(at);
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(writeAt));
+}
+
+// Line i's outputs over a chunk whose reads, from start on with one weight, turn around the
+// ring's end: sample by sample, or only their newer points.
+template <size_t n>
+ZORVALITH_WIDE inline void readBySample(const DelayLines<n>& lines, size_t i, int32_t start, float fraction,
+                                        float* outputs, bool newerOnly)
+{
+  int32_t at = start;
+  for (size_t m = 0; m < chunkLength; ++m, at = lines.after(at))
+    outputs[m] = newerOnly ? lines.newerPoint(i, at) : lines.read(i, at, fraction);
+}
+
+// Line i's inputs over the chunk's first samples, after the input before, from the chunk's first
+// point at on; whole where the chunk's points lie within the ring and may all be stored.
+template <size_t n>
+ZORVALITH_WIDE inline void writeLine(DelayLines<n>& lines, size_t i, const float* inputs, float before,
+                                     size_t samples, int32_t at, bool whole)
+{
+  float* line = lines.storage() + i * lines.lineSize();
+  const __m256 in = _mm256_loadu_ps(inputs);
+  const __m256 mid = midpoints(in, before);
+  if (whole) {
+    storeAlong(line + at, mid, in);
+    return;
+  }
+  float m[chunkLength];
+  _mm256_storeu_ps(m, mid);
+  for (size_t k = 0; k < samples; ++k) { // around the ring's end, or some samples only
+    line[at] = m[k];
+    at = lines.wrap(at + 1);
+    line[at] = inputs[k];
+    at = lines.wrap(at + 1);
+  }
+}
+
+} // namespace SomeDSP::ChunkPoints
+
+#endif
