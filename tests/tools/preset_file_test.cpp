@@ -116,6 +116,18 @@ TEST_F(PresetFileTest, EntitiesAndCharacterReferencesInMetaInfoAreDecoded)
   EXPECT_EQ(preset.meta.category, "Gong");
 }
 
+// Hosts may save a preset whose meta-info says no name: it is named after its file.
+TEST_F(PresetFileTest, MetaInfoWithoutANameTakesTheFileName)
+{
+  for (const char* xml : {"<MetaInfo><Attr id=\"PlugInName\" value=\"Zorvalith\"/></MetaInfo>",
+                          "<MetaInfo><Attr id=\"Name\" value=\"\"/></MetaInfo>"}) {
+    auto path = write("Low Hum.vstpreset", helperPreset(target.processorClassId, stateWithSeed(5), xml));
+    EXPECT_EQ(VstHost::readPreset(path, target).meta.name, "Low Hum") << xml;
+    EXPECT_THROW(VstHost::parsePreset(helperPreset(target.processorClassId, stateWithSeed(5), xml), target), HostError)
+      << xml << ": no file name to fall back on";
+  }
+}
+
 // Each bad file: how it is made from a good one, and what the one-line message says.
 struct BadFile {
   const char* what;
@@ -182,12 +194,6 @@ TEST_F(PresetFileTest, BadFilesAreRefusedWithOneLineAndChangeNothing)
      "not UTF-8"},
     {"meta-info that is no XML", [](auto&, auto& state, auto& id) { return helperPreset(id, state, "Good"); },
      "no <MetaInfo> element"},
-    {"meta-info without a name", [](auto&, auto& state, auto& id) {
-       return helperPreset(id, state, "<MetaInfo><Attr id=\"PlugInName\" value=\"Zorvalith\"/></MetaInfo>"); },
-     "names no preset"},
-    {"meta-info with an empty name", [](auto&, auto& state, auto& id) {
-       return helperPreset(id, state, "<MetaInfo><Attr id=\"Name\" value=\"\"/></MetaInfo>"); },
-     "names no preset"},
     {"name with a line break", [](auto&, auto& state, auto& id) {
        return helperPreset(id, state, "<MetaInfo><Attr id=\"Name\" value=\"two&#10;lines\"/></MetaInfo>"); },
      "control characters"},

@@ -238,7 +238,7 @@ std::string metaInfoXml(const PresetMetaInfo& meta)
   return xml + "</MetaInfo>\n";
 }
 
-PresetMetaInfo readMetaInfoXml(const std::string& xml)
+PresetMetaInfo readMetaInfoXml(const std::string& xml, const std::string& fallbackName)
 {
   if (xml.find("<MetaInfo") == std::string::npos)
     throw HostError("its meta-info is no <MetaInfo> element");
@@ -270,13 +270,15 @@ PresetMetaInfo readMetaInfoXml(const std::string& xml)
     }
   }
   if (!named || meta.name.empty())
+    meta.name = fallbackName;
+  if (meta.name.empty())
     throw HostError("its meta-info names no preset (no Name attribute)");
   if (hasControlCharacters(meta.name) || hasControlCharacters(meta.category))
     throw HostError("its meta-info has control characters in the preset's name or category");
   return meta;
 }
 
-Preset parsePreset(const std::vector<char>& bytes, const PresetTarget& target)
+Preset parsePreset(const std::vector<char>& bytes, const PresetTarget& target, const std::string& fallbackName)
 {
   if (bytes.size() > maximumPresetFileSize)
     throw HostError("over-long: " + std::to_string(bytes.size()) + " bytes (allowed: at most " +
@@ -307,7 +309,7 @@ Preset parsePreset(const std::vector<char>& bytes, const PresetTarget& target)
     throw HostError("its meta-info is not UTF-8 text");
 
   Preset preset;
-  preset.meta = readMetaInfoXml(xml);
+  preset.meta = readMetaInfoXml(xml, fallbackName);
   preset.componentState = chunkBytes(bytes, component);
   preset.controllerState = chunkBytes(bytes, file.getEntry(kControllerState));
   preset.fileBytes = bytes;
@@ -335,7 +337,7 @@ Preset readPreset(const std::filesystem::path& path, const PresetTarget& target)
   if (stream.bad())
     throw HostError(prefix + std::generic_category().message(errno));
   try {
-    return parsePreset(bytes, target);
+    return parsePreset(bytes, target, path.stem().string());
   } catch (const HostError& error) {
     throw HostError(prefix + error.what());
   }

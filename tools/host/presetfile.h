@@ -43,10 +43,12 @@ struct Preset {
 // Larger files are no preset of ours: three small chunks and their list.
 constexpr size_t maximumPresetFileSize = 1 << 20;
 
-// Checks bytes as a preset for target. Throws HostError whose message says what is wrong.
-Preset parsePreset(const std::vector<char>& bytes, const PresetTarget& target);
+// Checks bytes as a preset for target. Meta-info that names no preset takes fallbackName, when
+// there is one. Throws HostError whose message says what is wrong.
+Preset parsePreset(const std::vector<char>& bytes, const PresetTarget& target, const std::string& fallbackName = {});
 
-// Reads and checks a preset file. Throws HostError: "preset 'PATH': what is wrong".
+// Reads and checks a preset file; a preset whose meta-info names none (as some hosts save them)
+// is named after the file. Throws HostError: "preset 'PATH': what is wrong".
 Preset readPreset(const std::filesystem::path& path, const PresetTarget& target);
 
 // The bytes of a preset file holding the given states and meta-info. Throws HostError.
@@ -61,8 +63,9 @@ std::vector<char> capturePreset(const PluginInstance& instance, const PresetMeta
 void applyPreset(const PluginInstance& instance, const Preset& preset);
 
 // The meta-info chunk's XML for meta, and meta read back from such XML (UTF-8 text already
-// checked). readMetaInfoXml throws HostError when the XML names no preset.
+// checked); without a name in the XML it is fallbackName. readMetaInfoXml throws HostError when
+// the XML is no meta-info or names no preset and there is no fallbackName.
 std::string metaInfoXml(const PresetMetaInfo& meta);
-PresetMetaInfo readMetaInfoXml(const std::string& xml);
+PresetMetaInfo readMetaInfoXml(const std::string& xml, const std::string& fallbackName = {});
 
 } // namespace VstHost
