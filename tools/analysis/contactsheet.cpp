@@ -70,6 +70,21 @@ void text(cairo_t* cr, const std::string& line, double x, double y, double size,
   cairo_show_text(cr, line.c_str());
 }
 
+// colourForLevel to the nearest tenth of a dB, from a table: a sheet has millions of pixels.
+Rgb tabulatedColour(double levelDb)
+{
+  constexpr int stepsPerDb = 10;
+  constexpr int steps = static_cast<int>((colourScaleLoudestDb - colourScaleQuietestDb) * stepsPerDb);
+  static const std::array<Rgb, steps + 1> table = [] {
+    std::array<Rgb, steps + 1> colours{};
+    for (int i = 0; i <= steps; ++i)
+      colours[static_cast<size_t>(i)] = colourForLevel(colourScaleQuietestDb + static_cast<double>(i) / stepsPerDb);
+    return colours;
+  }();
+  const double position = std::clamp((levelDb - colourScaleQuietestDb) * stepsPerDb, 0.0, static_cast<double>(steps));
+  return table[static_cast<size_t>(position + 0.5)];
+}
+
 // The y of frequency hz within a spectrogram of rect, rows evenly on a log axis.
 double frequencyY(const Spectrogram& spectrogram, Rect rect, double hz)
 {
@@ -88,7 +103,7 @@ void drawSpectrogram(cairo_t* cr, const Spectrogram& spectrogram, Rect rect)
   for (int y = 0; y < rect.height; ++y) {
     auto* line = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < rect.width; ++x) {
-      Rgb colour = colourForLevel(spectrogram.level(x, rect.height - 1 - y));
+      Rgb colour = tabulatedColour(spectrogram.level(x, rect.height - 1 - y));
       line[x] = static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
     }
   }
@@ -195,6 +210,9 @@ std::vector<char> pngBytes(cairo_surface_t* surface)
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 1);
+  // No row filter: the spectrograms' noise gains nothing from prediction, and their flat parts
+  // compress best as they are (64 tiles: 1.64 MB against 1.89 MB with libpng's adaptive filter).
+  png_set_filter(png, 0, PNG_FILTER_NONE);
   png_write_info(png, info);
   // Each RGB24 pixel is a native-endian word 0x00RRGGBB: in the memory of the little-endian
   // machines this builds for, the bytes B, G, R and an unused one.
