@@ -1,6 +1,7 @@
 // Seed packs through the renderer, as `zorvalith-render --seeds` makes them: 2-second one-shots at
-// 48000 Hz, written as WAV files, on one thread and on every hardware thread. Reports seeds per
-// second for each and, at the end, how many times faster all threads are than one.
+// 48000 Hz, written as WAV files with the pack's index and contact sheet, on one thread and on
+// every hardware thread. Reports seeds per second for each and, at the end, how many times faster
+// all threads are than one.
 #include "options.h"
 #include "session.h"
 
