@@ -141,9 +141,51 @@ std::vector<std::string> sheetNames(size_t count)
   return names;
 }
 
-void writeSheets(const std::filesystem::path& folder, const std::vector<SeedRow>& rows, const std::string& heading,
-                 unsigned threads, const std::atomic<bool>& stop)
+// A caption's two measures: the time to fall 60 dB and the centroid, or, in a sheet sorted by
+// another measure, that one and the centroid.
+struct CaptionMeasures {
+  Measure first = Measure::decay;
+  Measure second = Measure::centroid;
+};
+
+CaptionMeasures captionMeasuresFor(const RenderOptions& options)
 {
+  CaptionMeasures caption;
+  if (options.sort && options.sort->measure != Measure::seed && options.sort->measure != Measure::centroid)
+    caption.first = options.sort->measure;
+  return caption;
+}
+
+std::string measureText(const SeedRow& row, Measure measure)
+{
+  switch (measure) {
+  case Measure::peak: return decibels(row.measures.peakDb) + " dBFS";
+  case Measure::rms: return decibels(row.measures.rmsFirstSecondDb) + " dB RMS";
+  case Measure::decay: return decayText(row.measures);
+  case Measure::centroid: return frequencyText(row.measures.centroidHz);
+  case Measure::rolloff: return frequencyText(row.measures.rolloff85Hz) + " roll-off";
+  case Measure::seed: break;
+  }
+  return std::to_string(row.seed);
+}
+
+std::string measureMeaning(Measure measure)
+{
+  switch (measure) {
+  case Measure::peak: return "peak";
+  case Measure::rms: return "RMS of the first second";
+  case Measure::decay: return "time to fall 60 dB";
+  case Measure::centroid: return "centroid";
+  case Measure::rolloff: return "85 % roll-off";
+  case Measure::seed: break;
+  }
+  return "seed";
+}
+
+void writeSheets(const std::filesystem::path& folder, const std::vector<SeedRow>& rows, const std::string& heading,
+                 CaptionMeasures caption, unsigned threads, const std::atomic<bool>& stop)
+{
+  const std::string note = "caption: seed, " + measureMeaning(caption.first) + ", " + measureMeaning(caption.second);
   const std::vector<std::string> names = sheetNames(rows.size());
   for (size_t sheet = 0; sheet < names.size(); ++sheet) {
     const size_t first = sheet * tilesPerSheet;
@@ -152,13 +194,13 @@ void writeSheets(const std::filesystem::path& folder, const std::vector<SeedRow>
     forEachIndex(count, threads, stop, "drawing " + names[sheet], [&](size_t i) {
       const SeedRow& row = rows[first + i];
       tiles[i] = pictureOf(readChannel(row.path), Analysis::sheetTileSize,
-                           std::to_string(row.seed) + "  " + decayText(row.measures) + "  " +
-                             frequencyText(row.measures.centroidHz));
+                           std::to_string(row.seed) + "  " + measureText(row, caption.first) + "  " +
+                             measureText(row, caption.second));
     });
     std::string title = heading;
     if (names.size() > 1)
       title += "; sheet " + std::to_string(sheet + 1) + " of " + std::to_string(names.size());
-    writeFile(folder / names[sheet], Analysis::drawContactSheet(tiles, title, "caption: seed, time to fall 60 dB, centroid"));
+    writeFile(folder / names[sheet], Analysis::drawContactSheet(tiles, title, note));
   }
 }
 
@@ -189,7 +231,7 @@ void summarizePack(const RenderOptions& options, const std::vector<std::filesyst
   const std::string heading = "seeds " + std::to_string(options.seeds->first) + "-" +
                               std::to_string(options.seeds->last) + ": " + std::to_string(kept.size()) + " of " +
                               std::to_string(rows.size()) + " kept, " + sortText(options);
-  writeSheets(options.output, kept, heading, options.jobs, stop);
+  writeSheets(options.output, kept, heading, captionMeasuresFor(options), options.jobs, stop);
   // The index last: once it is there, the summary is complete.
   writeFile(options.output / indexName, [&] {
     std::string text = indexText(kept);
