@@ -19,9 +19,10 @@ ZORVALITH_WIDE typename AllpassChainsChunks<chains>::Output AllpassChainsChunks<
   const auto g = sections.lines.geometry();
   int32_t older[laneCount];
   float fraction[laneCount];
-  for (size_t k = 0; k < laneCount; k += 8) {
-    const __m256 t = WideLanes::glide(&sections.times.value[k], &sections.times.target[k], &sections.times.step[k]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(&older[k]), WideLanes::locate(g, t, &fraction[k]));
+  using namespace WideLanes;
+  for (size_t k = 0; k < laneCount; k += width) {
+    const __m256 t = glide(&sections.times.value[k], &sections.times.target[k], &sections.times.step[k]);
+    store(&older[k], Int8{locate(g, t, &fraction[k])});
   }
   return sections.passThroughSections(v, older, fraction);
 }

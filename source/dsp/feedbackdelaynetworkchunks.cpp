@@ -11,100 +11,78 @@
 
 namespace SomeDSP {
 
-namespace {
-
-// Lanes 0 and 1 of a to p and q.
-ZORVALITH_WIDE inline void storeTwoPairs(float* p, float* q, __m128 a)
-{
-  _mm_storel_pi(reinterpret_cast<__m64*>(p), a);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(q), a);
-}
-
-// Two adjacent points from p, then two from q.
-ZORVALITH_WIDE inline __m128 loadTwoPairs(const float* p, const float* q)
-{
-  const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
-  return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(q));
-}
-
-} // namespace
-
 ZORVALITH_WIDE float FeedbackDelayNetworkChunks::process(float x)
 {
+  using namespace WideLanes;
   FeedbackDelayNetwork& network = theNetwork;
-  // Row i accumulates over the columns j in order, from 0, as in process.
-  __m256 sumLow = _mm256_setzero_ps();
-  __m128 sumHigh = _mm_setzero_ps();
+  // Row i accumulates over the columns j in order, from 0, as in process: rows 0 to 7 on eight
+  // lanes, 8 to 11 on four.
+  Float8 sumLow = splat(0.0f);
+  Lanes::Float4 sumHigh = Lanes::splat(0.0f);
 #pragma GCC unroll 12
   for (size_t j = 0; j < lineCount; ++j) {
     const float* column = &network.weights[j * lineCount];
-    sumLow = _mm256_add_ps(sumLow, _mm256_mul_ps(_mm256_loadu_ps(column), _mm256_set1_ps(network.lineOutput[j])));
-    sumHigh = _mm_add_ps(sumHigh, _mm_mul_ps(_mm_loadu_ps(column + 8), _mm_set1_ps(network.lineOutput[j])));
+    sumLow = sumLow + load(&column[0]) * splat(network.lineOutput[j]);
+    sumHigh = sumHigh + Lanes::load(&column[8]) * Lanes::splat(network.lineOutput[j]);
   }
   float feedback[lineCount];
-  _mm_storeu_ps(feedback + 8, sumHigh);
+  Lanes::store(&feedback[8], sumHigh);
 
   // Lines 0 to 7: time smoothers and read positions as in SmootherLanes and DelayLines::locate.
-  const __m256 times = WideLanes::glide(network.lineTime.value, network.lineTime.target, network.lineTime.step);
+  const __m256 times = glide(network.lineTime.value, network.lineTime.target, network.lineTime.step);
   network.lineTime.process(8);
 
   const auto g = network.lines.geometry();
   int32_t older[lineCount];
   float fraction[lineCount];
-  const __m256i olderLow = WideLanes::locate(g, times, fraction);
-  const __m256 fractionLow = _mm256_loadu_ps(fraction);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(older), olderLow);
+  const Int8 olderLow{locate(g, times, fraction)};
+  const Float8 fractionLow = load(fraction);
+  store(older, olderLow);
   network.lines.locate(8, network.lineTime.value, older, fraction);
 
   // Lines 0 to 7 written as in DelayLines::write: the midpoint, then the input.
-  using namespace Lanes;
   const auto at = network.lines.points();
   const size_t stride = network.lines.lineSize();
   float* const line = network.lines.storage();
   float* const last = network.lines.lastInputs();
-  const __m256 in = _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(x), sumLow), _mm256_loadu_ps(network.inputGain));
-  const __m256 mid
-    = _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, _mm256_loadu_ps(last)), _mm256_set1_ps(0.5f)));
-  _mm256_storeu_ps(last, in);
+  const Float8 in = (splat(x) + sumLow) * load(network.inputGain);
+  const Float8 mid = in - (in - load(last)) * splat(0.5f);
+  store(last, in);
   if (at.second == at.first + 1) {
-    const __m256 low = _mm256_unpacklo_ps(mid, in);  // lines 0, 1 | 4, 5
-    const __m256 high = _mm256_unpackhi_ps(mid, in); // lines 2, 3 | 6, 7
+    const Float8 low = interleaveLow(mid, in);   // lines 0, 1 | 4, 5
+    const Float8 high = interleaveHigh(mid, in); // lines 2, 3 | 6, 7
     float* p = line + at.first;
-    storeTwoPairs(p, p + stride, _mm256_castps256_ps128(low));
-    storeTwoPairs(p + 2 * stride, p + 3 * stride, _mm256_castps256_ps128(high));
-    storeTwoPairs(p + 4 * stride, p + 5 * stride, _mm256_extractf128_ps(low, 1));
-    storeTwoPairs(p + 6 * stride, p + 7 * stride, _mm256_extractf128_ps(high, 1));
+    Lanes::storePairs(p, p + stride, lowHalf(low));
+    Lanes::storePairs(p + 2 * stride, p + 3 * stride, lowHalf(high));
+    Lanes::storePairs(p + 4 * stride, p + 5 * stride, highHalf(low));
+    Lanes::storePairs(p + 6 * stride, p + 7 * stride, highHalf(high));
   } else { // the pair wraps around the ring
-    float m[8], v[8];
-    _mm256_storeu_ps(m, mid);
-    _mm256_storeu_ps(v, in);
-    for (size_t k = 0; k < 8; ++k) {
+    float m[width], v[width];
+    store(m, mid);
+    store(v, in);
+    for (size_t k = 0; k < width; ++k) {
       line[k * stride + size_t(at.first)] = m[k];
       line[k * stride + size_t(at.second)] = v[k];
     }
   }
-  network.lines.write(8, at, (splat(x) + load(&feedback[8])) * load(&network.inputGain[8]));
+  network.lines.write(8, at, (Lanes::splat(x) + Lanes::load(&feedback[8])) * Lanes::load(&network.inputGain[8]));
   network.lines.prefetch(older);
   network.lines.advance();
 
   // Lines 0 to 7 read as in DelayLines::read.
-  const __m256i wrapping = _mm256_cmpeq_epi32(olderLow, _mm256_set1_epi32(g.size - 1));
-  if (_mm256_testz_si256(wrapping, wrapping)) {
+  if (!anyEqual(olderLow, splat(g.size - 1))) {
     const float* p = line;
-    const __m128 a = loadTwoPairs(p + older[0], p + stride + older[1]);
-    const __m128 b = loadTwoPairs(p + 2 * stride + older[2], p + 3 * stride + older[3]);
-    const __m128 c = loadTwoPairs(p + 4 * stride + older[4], p + 5 * stride + older[5]);
-    const __m128 d = loadTwoPairs(p + 6 * stride + older[6], p + 7 * stride + older[7]);
-    const __m256 ac = _mm256_insertf128_ps(_mm256_castps128_ps256(a), c, 1);
-    const __m256 bd = _mm256_insertf128_ps(_mm256_castps128_ps256(b), d, 1);
-    const __m256 olderPoints = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 newerPoints = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1));
-    _mm256_storeu_ps(network.lineOutput,
-                     _mm256_sub_ps(newerPoints, _mm256_mul_ps(_mm256_sub_ps(newerPoints, olderPoints), fractionLow)));
+    const Float8 ac = halves(Lanes::loadPairs(p + older[0], p + stride + older[1]),
+                             Lanes::loadPairs(p + 4 * stride + older[4], p + 5 * stride + older[5]));
+    const Float8 bd = halves(Lanes::loadPairs(p + 2 * stride + older[2], p + 3 * stride + older[3]),
+                             Lanes::loadPairs(p + 6 * stride + older[6], p + 7 * stride + older[7]));
+    const Float8 olderPoints = evenLanes(ac, bd);
+    const Float8 newerPoints = oddLanes(ac, bd);
+    store(network.lineOutput, newerPoints - (newerPoints - olderPoints) * fractionLow);
   } else { // some pair wraps around the ring
-    for (size_t i = 0; i < 8; ++i) network.lineOutput[i] = network.lines.read(i, older[i], fraction[i]);
+    for (size_t i = 0; i < width; ++i) network.lineOutput[i] = network.lines.read(i, older[i], fraction[i]);
   }
-  store(&network.lineOutput[8], network.lines.read(8, loadInt(&older[8]), load(&fraction[8])));
+  Lanes::store(&network.lineOutput[8], network.lines.read(8, Lanes::loadInt(&older[8]), Lanes::load(&fraction[8])));
 
   float output = 0.0f;
 #pragma GCC unroll 12

@@ -11,24 +11,25 @@ namespace SomeDSP {
 
 template <size_t n> ZORVALITH_WIDE bool SineOscillatorChunks<n>::beginChunk(float* sums)
 {
+  using namespace WideLanes;
   SineOscillatorLanes<n>& oscillators = theOscillators;
-  for (size_t i = 0; i < n; i += 8) {
-    __m256 last = _mm256_loadu_ps(&oscillators.u1[i]);
-    __m256 beforeLast = _mm256_loadu_ps(&oscillators.u0[i]);
-    const __m256 factor = _mm256_loadu_ps(&oscillators.k[i]);
+  for (size_t i = 0; i < n; i += width) {
+    Float8 last = load(&oscillators.u1[i]);
+    Float8 beforeLast = load(&oscillators.u0[i]);
+    const Float8 factor = load(&oscillators.k[i]);
     for (size_t m = 0; m < chunkLength; ++m) {
-      const __m256 next = _mm256_sub_ps(_mm256_mul_ps(last, factor), beforeLast);
+      const Float8 next = last * factor - beforeLast; // as in process
       beforeLast = last;
       last = next;
-      _mm256_storeu_ps(&chunkOutputs[m][i], next);
+      store(&chunkOutputs[m][i], next);
     }
   }
 
   ChunkOf<n> byOscillator;
-  for (size_t i = 0; i < n; i += 8) WideLanes::transposeEight(&chunkOutputs[0][i], n, byOscillator[i], chunkLength);
-  __m256 sum = _mm256_setzero_ps();
-  for (size_t i = 0; i < n; ++i) sum = _mm256_add_ps(sum, _mm256_loadu_ps(byOscillator[i]));
-  _mm256_storeu_ps(sums, sum);
+  for (size_t i = 0; i < n; i += width) transposeEight(&chunkOutputs[0][i], n, byOscillator[i], chunkLength);
+  Float8 sum = splat(0.0f);
+  for (size_t i = 0; i < n; ++i) sum = sum + load(byOscillator[i]);
+  store(sums, sum);
   return true;
 }
 

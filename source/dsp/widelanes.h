@@ -21,6 +21,7 @@ template <size_t n> using ChunkOf = float[n][chunkLength];
 #if ZORVALITH_WIDE_LANES
 #include <immintrin.h>
 
+#include "lanes.h"
 #include "linearsmoother.h"
 
 #define ZORVALITH_WIDE __attribute__((target("avx2")))
@@ -30,16 +31,85 @@ template <size_t n> using ChunkOf = float[n][chunkLength];
 
 namespace SomeDSP::WideLanes {
 
-// glide on eight lanes at once.
-ZORVALITH_WIDE inline __m256 glide(__m256 value, __m256 target, __m256 step)
+constexpr size_t width = 8;
+
+// The four-lane vocabulary of lanes.h on eight lanes, each operation one instruction, so that the
+// wide code reads (and diffs) line by line with the four-lane code it gives the bits of.
+struct Float8 {
+  __m256 v;
+};
+struct Int8 {
+  __m256i v;
+};
+
+ZORVALITH_WIDE_INLINE Float8 load(const float* p) { return {_mm256_loadu_ps(p)}; }
+ZORVALITH_WIDE_INLINE void store(float* p, Float8 a) { _mm256_storeu_ps(p, a.v); }
+ZORVALITH_WIDE_INLINE Float8 splat(float x) { return {_mm256_set1_ps(x)}; }
+ZORVALITH_WIDE_INLINE Float8 operator+(Float8 a, Float8 b) { return {_mm256_add_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 operator-(Float8 a, Float8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 operator*(Float8 a, Float8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
+
+// Comparisons give masks: all bits set where true; NaN compares false (unordered: true), as with
+// the four-lane predicates.
+ZORVALITH_WIDE_INLINE Float8 lessThan(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)}; }
+ZORVALITH_WIDE_INLINE Float8 greaterThan(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
+ZORVALITH_WIDE_INLINE Float8 atLeast(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)}; }
+ZORVALITH_WIDE_INLINE Float8 equal(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)}; }
+ZORVALITH_WIDE_INLINE Float8 eitherNaN(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)}; }
+ZORVALITH_WIDE_INLINE Float8 operator|(Float8 a, Float8 b) { return {_mm256_or_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 select(Float8 mask, Float8 a, Float8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
+ZORVALITH_WIDE_INLINE Float8 zeroUnless(Float8 mask, Float8 a) { return {_mm256_and_ps(mask.v, a.v)}; }
+ZORVALITH_WIDE_INLINE Float8 magnitude(Float8 a) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)}; }
+
+ZORVALITH_WIDE_INLINE Int8 loadInt(const int32_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+ZORVALITH_WIDE_INLINE void store(int32_t* p, Int8 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
+ZORVALITH_WIDE_INLINE Int8 splat(int32_t x) { return {_mm256_set1_epi32(x)}; }
+ZORVALITH_WIDE_INLINE Int8 operator+(Int8 a, Int8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Int8 operator-(Int8 a, Int8 b) { return {_mm256_sub_epi32(a.v, b.v)}; }
+// a - b where a >= b, else a (b > 0): brings [0, 2b) into [0, b).
+ZORVALITH_WIDE_INLINE Int8 wrapBelow(Int8 a, Int8 b)
 {
-  const __m256 moved = _mm256_add_ps(value, step);
-  const __m256 distance = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(moved, target));
-  const __m256 far = _mm256_cmp_ps(distance, _mm256_set1_ps(snapDistance), _CMP_GE_OQ);
-  const __m256 snapped = _mm256_blendv_ps(target, moved, far);
-  const __m256 still = _mm256_or_ps(_mm256_cmp_ps(value, target, _CMP_EQ_OQ),
-                                    _mm256_cmp_ps(value, target, _CMP_UNORD_Q));
-  return _mm256_blendv_ps(snapped, value, still);
+  const __m256i below = _mm256_cmpgt_epi32(b.v, a.v);
+  return {_mm256_sub_epi32(a.v, _mm256_andnot_si256(below, b.v))};
+}
+// Truncation towards zero (exact below 2^31) and back.
+ZORVALITH_WIDE_INLINE Int8 truncate(Float8 a) { return {_mm256_cvttps_epi32(a.v)}; }
+ZORVALITH_WIDE_INLINE Float8 toFloat(Int8 a) { return {_mm256_cvtepi32_ps(a.v)}; }
+// [a0, b0, a1, b1 | a4, b4, a5, b5] and [a2, b2, a3, b3 | a6, b6, a7, b7]: the four-lane
+// interleaves in either half.
+ZORVALITH_WIDE_INLINE Float8 interleaveLow(Float8 a, Float8 b) { return {_mm256_unpacklo_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 interleaveHigh(Float8 a, Float8 b) { return {_mm256_unpackhi_ps(a.v, b.v)}; }
+// [a0, a2, b0, b2 | a4, a6, b4, b6] and [a1, a3, b1, b3 | a5, a7, b5, b7]: the same in either half.
+ZORVALITH_WIDE_INLINE Float8 evenLanes(Float8 a, Float8 b) { return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
+ZORVALITH_WIDE_INLINE Float8 oddLanes(Float8 a, Float8 b) { return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+// The halves of eight lanes as four, and four and four as eight.
+ZORVALITH_WIDE_INLINE Lanes::Float4 lowHalf(Float8 a) { return {_mm256_castps256_ps128(a.v)}; }
+ZORVALITH_WIDE_INLINE Lanes::Float4 highHalf(Float8 a) { return {_mm256_extractf128_ps(a.v, 1)}; }
+ZORVALITH_WIDE_INLINE Float8 halves(Lanes::Float4 low, Lanes::Float4 high)
+{
+  return {_mm256_insertf128_ps(_mm256_castps128_ps256(low.v), high.v, 1)};
+}
+// Whether any lane of a equals the same lane of b.
+ZORVALITH_WIDE_INLINE bool anyEqual(Int8 a, Int8 b)
+{
+  const __m256i same = _mm256_cmpeq_epi32(a.v, b.v);
+  return !_mm256_testz_si256(same, same);
+}
+
+// One bit per lane of a mask, lane 0 lowest.
+ZORVALITH_WIDE_INLINE uint32_t laneBits(Float8 mask) { return uint32_t(_mm256_movemask_ps(mask.v)); }
+
+// glide on eight lanes at once, as on four.
+ZORVALITH_WIDE_INLINE Float8 glide(Float8 value, Float8 target, Float8 step)
+{
+  const Float8 moved = value + step;
+  const Float8 snapped = select(atLeast(magnitude(moved - target), splat(snapDistance)), moved, target);
+  const Float8 still = equal(value, target) | eitherNaN(value, target);
+  return select(still, value, snapped);
+}
+ZORVALITH_WIDE_INLINE __m256 glide(__m256 value, __m256 target, __m256 step)
+{
+  return glide(Float8{value}, Float8{target}, Float8{step}).v;
 }
 
 // Whether glide, from value on, does nothing but add its step up to last, first being the value
@@ -62,9 +132,9 @@ ZORVALITH_WIDE inline bool onlyMoves(__m256 value, __m256 target, __m256 first, 
 // Advances smoothers first to first + 7 of SmootherLanes-like arrays one sample; returns the values.
 ZORVALITH_WIDE inline __m256 glide(float* value, const float* target, const float* step)
 {
-  const __m256 v = glide(_mm256_loadu_ps(value), _mm256_loadu_ps(target), _mm256_loadu_ps(step));
-  _mm256_storeu_ps(value, v);
-  return v;
+  const Float8 v = glide(load(value), load(target), load(step));
+  store(value, v);
+  return v.v;
 }
 
 // LimitedSmootherLanes::process for samples samples, eight lanes at a time: sample m's values go
@@ -72,18 +142,18 @@ ZORVALITH_WIDE inline __m256 glide(float* value, const float* target, const floa
 template <size_t n>
 ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*values)[n], size_t samples)
 {
-  static_assert(n % 8 == 0);
-  for (size_t i = 0; i < n; i += 8) {
-    __m256 value = _mm256_loadu_ps(&lanes.value[i]);
-    const __m256 target = _mm256_loadu_ps(&lanes.target[i]), step = _mm256_loadu_ps(&lanes.step[i]);
-    const __m256 low = _mm256_loadu_ps(&lanes.lowest[i]), high = _mm256_loadu_ps(&lanes.highest[i]);
+  static_assert(n % width == 0);
+  for (size_t i = 0; i < n; i += width) {
+    Float8 value = load(&lanes.value[i]);
+    const Float8 target = load(&lanes.target[i]), step = load(&lanes.step[i]);
+    const Float8 low = load(&lanes.lowest[i]), high = load(&lanes.highest[i]);
     for (size_t m = 0; m < samples; ++m) {
-      const __m256 moved = glide(value, target, step);
-      const __m256 raised = _mm256_blendv_ps(moved, low, _mm256_cmp_ps(moved, low, _CMP_LT_OQ));
-      value = _mm256_blendv_ps(raised, high, _mm256_cmp_ps(high, raised, _CMP_LT_OQ));
-      _mm256_storeu_ps(&values[m][i], value);
+      const Float8 moved = glide(value, target, step);
+      const Float8 raised = select(lessThan(moved, low), low, moved); // std::max(moved, low)
+      value = select(lessThan(high, raised), high, raised);           // std::min(raised, high)
+      store(&values[m][i], value);
     }
-    _mm256_storeu_ps(&lanes.value[i], value);
+    store(&lanes.value[i], value);
   }
 }
 
@@ -144,14 +214,10 @@ ZORVALITH_WIDE inline __m256 inSampleOrder(__m256 v)
 }
 
 // Point indices less than twice the ring's size, back inside the ring.
-ZORVALITH_WIDE inline __m256i wrapOnce(__m256i index, int32_t ringSize)
-{
-  const __m256i size = _mm256_set1_epi32(ringSize);
-  return _mm256_sub_epi32(index, _mm256_andnot_si256(_mm256_cmpgt_epi32(size, index), size));
-}
+ZORVALITH_WIDE_INLINE __m256i wrapOnce(__m256i index, int32_t ringSize) { return wrapBelow(Int8{index}, splat(ringSize)).v; }
 
 // The older point read whole points behind a write position plus the ring's size (behind).
-ZORVALITH_WIDE inline __m256i readPosition(__m256i behind, __m256i whole, int32_t ringSize)
+ZORVALITH_WIDE_INLINE __m256i readPosition(__m256i behind, __m256i whole, int32_t ringSize)
 {
   return wrapOnce(_mm256_sub_epi32(behind, whole), ringSize);
 }
@@ -162,13 +228,13 @@ template <typename Geometry>
 ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, __m256i behind, __m256& fraction,
                                      __m256i& whole)
 {
-  const __m256 points = _mm256_mul_ps(seconds, _mm256_set1_ps(g.rate));
-  const __m256 longest = _mm256_set1_ps(g.longest);
-  const __m256 capped = _mm256_blendv_ps(points, longest, _mm256_cmp_ps(longest, points, _CMP_LT_OQ));
-  const __m256 s = _mm256_and_ps(_mm256_cmp_ps(capped, _mm256_setzero_ps(), _CMP_GT_OQ), capped);
-  whole = _mm256_cvttps_epi32(s);
-  fraction = _mm256_sub_ps(s, _mm256_cvtepi32_ps(whole));
-  return readPosition(behind, whole, g.size);
+  const Float8 points = Float8{seconds} * splat(g.rate);
+  const Float8 capped = select(lessThan(splat(g.longest), points), splat(g.longest), points);
+  const Float8 s = zeroUnless(greaterThan(capped, splat(0.0f)), capped); // NaN too
+  const Int8 wholePoints = truncate(s);
+  fraction = (s - toFloat(wholePoints)).v;
+  whole = wholePoints.v;
+  return wrapBelow(Int8{behind} - wholePoints, splat(g.size)).v;
 }
 
 // DelayLines::locate on eight lanes: fraction stored, read positions returned.
