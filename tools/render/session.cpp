@@ -156,21 +156,20 @@ std::vector<VstHost::Note> notesFor(const RenderOptions& options)
   return notes;
 }
 
-// One output file: its path and, for a seed pack, the seed and its change.
+// One output file: its path and, for a seed pack, the seed's change.
 struct Target {
   std::filesystem::path path;
-  std::optional<std::uint32_t> seed;
   std::optional<ParameterChange> seedChange;
 };
 
 std::vector<Target> targetsFor(const RenderOptions& options, const ParameterCatalog& catalog)
 {
   if (!options.seeds)
-    return {Target{options.output, std::nullopt, std::nullopt}};
+    return {Target{options.output, std::nullopt}};
   const ParameterDescription& seed = seedParameter(catalog, options);
   std::vector<Target> targets;
   for (std::uint64_t value = options.seeds->first; value <= options.seeds->last; ++value)
-    targets.push_back(Target{options.output / ("seed-" + std::to_string(value) + ".wav"), static_cast<std::uint32_t>(value),
+    targets.push_back(Target{options.output / ("seed-" + std::to_string(value) + ".wav"),
                              ParameterChange{seed.id, catalog.toNormalized(seed, static_cast<double>(value))}});
   return targets;
 }
@@ -243,8 +242,8 @@ std::string interruptedAfter(size_t written, size_t total)
          " files; the others were not written";
 }
 
-// Each seed's fresh instance allocates its delay lines (tens of megabytes) and frees them at the
-// end. By default the C library hands such blocks back to the system and the next instance faults
+// Each seed's fresh instance allocates its delay lines (some 17 MB at 48000 Hz) and frees them at
+// the end. By default the C library hands such blocks back to the system and the next instance faults
 // them in afresh, which costs as much system time as a short render and serializes the threads in
 // the kernel; kept in the allocator, the next instance on the thread reuses them.
 void keepFreedMemoryForReuse()
