@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "delay.h"
+#include "engineconstants.h"
 #include "lanes.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
@@ -112,6 +113,7 @@ public:
     for (size_t k = chain; k < laneCount; k += chains) {
       const uint32_t timeDraw = rng.next();
       const uint32_t coefficientDraw = rng.next();
+      using namespace EngineConstants;
       coefficient[k] = scaledDraw(coefficientDraw, coefficientScale) + minimumCoefficient;
       times.push(*context, k, (unitDraw(timeDraw) + 1.0f) * t);
       t = t * ratio;
@@ -123,8 +125,6 @@ public:
 
 private:
   static constexpr size_t laneCount = sectionCount * chains; // section j of chain c: j * chains + c
-  static constexpr float coefficientScale = 2.3259782e-10f; // 0.999 * 2^-32 rounded to single precision
-  static constexpr float minimumCoefficient = 0.001f;
 
   const SmoothingContext* context;
   DelayLines<laneCount> lines;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "delay.h"
+#include "engineconstants.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
 
@@ -96,6 +97,7 @@ public:
   {
     const float g = float(k + 1) * 0.125f; // position in the cascade, 1/8 .. 1
     const float timeSpread = ::powf(g + g, 0.8f);
+    using namespace EngineConstants;
     ++matrixChanges;
 
     for (size_t i = 0; i < lineCount; ++i) {
@@ -126,9 +128,6 @@ public:
   float lineTimeTarget(size_t i) const { return lineTime.target[i]; }
 
 private:
-  static constexpr float minusTwoToMinus33 = -0x1p-33f;
-  static constexpr float sixtieth = 0.016666668f;      // 1/60 rounded to single precision
-  static constexpr float gainScale = 3.8805108e-11f;   // 2^-32 / 6 rounded to single precision
 
   void setWeight(size_t row, size_t column, float w)
   {

@@ -82,6 +82,7 @@ public:
     for (auto& section : sections) {
       const uint32_t timeDraw = rng.next();
       const uint32_t coefficientDraw = rng.next();
+      using namespace SomeDSP::EngineConstants;
       section.setCoefficient(scaledDraw(coefficientDraw, coefficientScale) + minimumCoefficient);
       section.pushTime((unitDraw(timeDraw) + 1.0f) * t);
       t = t * ratio;
@@ -95,8 +96,6 @@ public:
   }
 
 private:
-  static constexpr float coefficientScale = 2.3259782e-10f; // 0.999 * 2^-32 rounded to single precision
-  static constexpr float minimumCoefficient = 0.001f;
 
   std::vector<Allpass> sections;
 };

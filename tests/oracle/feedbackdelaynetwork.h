@@ -63,6 +63,7 @@ public:
   {
     const float g = float(k + 1) * 0.125f; // position in the cascade, 1/8 .. 1
     const float timeSpread = ::powf(g + g, 0.8f);
+    using namespace SomeDSP::EngineConstants;
 
     for (size_t i = 0; i < lineCount; ++i) {
       for (size_t j = 0; j < lineCount; ++j) {
@@ -95,9 +96,6 @@ public:
   float lineTimeTarget(size_t i) const { return lineTime[i].getTarget(); }
 
 private:
-  static constexpr float minusTwoToMinus33 = -0x1p-33f;
-  static constexpr float sixtieth = 0.016666668f;      // 1/60 rounded to single precision
-  static constexpr float gainScale = 3.8805108e-11f;   // 2^-32 / 6 rounded to single precision
 
   std::vector<Delay> lines;
   std::vector<LinearSmoother> lineTime; // seconds

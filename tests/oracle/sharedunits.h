@@ -1,8 +1,10 @@
-// Building blocks that the shipped engine keeps in their plain, one-sample-at-a-time form. The
-// reference uses them as they are; their exact values are held by the unit tests of their own.
+// Building blocks that the shipped engine keeps in their plain, one-sample-at-a-time form, and the
+// engine's constants. The reference uses them as they are; their exact values are held by the
+// unit tests of their own (README.md: what is shared, what is not).
 #pragma once
 
 #include "decayenvelope.h"
+#include "engineconstants.h"
 #include "highpassbiquad.h"
 #include "lcg32.h"
 #include "padetanh.h"
