@@ -15,6 +15,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   clang libclang-rt-14-dev   # the fuzz targets: clang, its sanitizers and libFuzzer
+  clang-format-14            # the layout check of the files scripts/check-format.sh lists
   # the 64-bit Windows module: cross compiler, and Wine to run its tests
   g++-mingw-w64-x86-64-posix wine wine64 libgl1-mesa-dri   # Wine draws Direct2D through Mesa
   # the editor's credits end with an emoji, drawn from a colour font

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the plain build's suite, then the same suite built with ASan and UBSan, the
-# race tests built with ThreadSanitizer (the state against the audio thread, seed packs on several
-# threads), the engine's tests on the lanes' plain fallback, and the fuzz targets (clang) for a
-# fixed number of runs.
+# Runs every test: the layout check, the plain build's suite, then the same suite built with ASan
+# and UBSan, the race tests built with ThreadSanitizer (the state against the audio thread, seed
+# packs on several threads), the engine's tests on the lanes' plain fallback, and the fuzz targets
+# (clang) for a fixed number of runs.
 set -euo pipefail
 build=${1:-build}
 build_asan=${2:-build-asan}
@@ -14,6 +14,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
 status=0
+echo "== layout of the files scripts/check-format.sh lists"
+scripts/check-format.sh || status=1
 echo "== tests ($build)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer ($build_asan)"

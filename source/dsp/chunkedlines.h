@@ -68,8 +68,8 @@ public:
   // sample (linesBySample() names them), the other lines' outputs being good all through the
   // chunk. At sample goodSamples() the caller writes those lines' inputs so far (writeLineFirst);
   // from there on it writes and reads them sample by sample (writePointsAt, olderAt, fractionAt).
-  ZORVALITH_WIDE_INLINE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times,
-                                         ChunkOf<n>& outputs, const ChunkPolicy& policy = {})
+  ZORVALITH_WIDE_INLINE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times, ChunkOf<n>& outputs,
+                                         const ChunkPolicy& policy = {})
   {
     if (skipsLeft > 0) {
       --skipsLeft;
@@ -168,14 +168,13 @@ public:
 
 private:
   // Line i's inputs over the chunk's first samples, after the input before.
-  ZORVALITH_WIDE void writeLine(DelayLines<n>& lines, size_t i, const float* inputs, float before,
-                                size_t samples) const
+  ZORVALITH_WIDE void writeLine(DelayLines<n>& lines, size_t i, const float* inputs, float before, size_t samples) const
   {
     // With only the first samples taken, the later samples' points may be stored as they come:
     // those samples write them again before any read reaches them, except at full capacity,
     // where the oldest point is read just before it is written.
     const bool whole = chunkWrite + int32_t(2 * chunkLength) <= int32_t(lines.lineSize())
-                       && !(plan.fullLines >> i & 1u);
+      && !(plan.fullLines >> i & 1u);
     ChunkPoints::writeLine(lines, i, inputs, before, samples, chunkWrite, whole);
   }
 

@@ -49,19 +49,16 @@ template <size_t n> class ChunkReadPlan {
 public:
   // Where every line reads at every sample of the chunk, its time gliding.
   struct GlidingReads {
-    __m256i older[n];   // older point, sample by sample
-    __m256 fraction[n]; // its weight
-    __m256i inChunk[n]; // the samples whose reads reach into the chunk's writes
-    __m256i fullAt[n];  // the samples at full capacity
-    uint32_t full = 0;  // lines at full capacity in some sample
+    __m256i older[n];        // older point, sample by sample
+    __m256 fraction[n];      // its weight
+    __m256i inChunk[n];      // the samples whose reads reach into the chunk's writes
+    __m256i fullAt[n];       // the samples at full capacity
+    uint32_t full = 0;       // lines at full capacity in some sample
     bool partlyFull = false; // some line at full capacity for only part of the chunk
 
     // The lines whose reads reach into the chunk's writes; none where a line is partly at full
     // capacity, whose reads no line going sample by sample could keep exact.
-    ZORVALITH_WIDE uint32_t shortLines() const
-    {
-      return partlyFull ? 0 : WideLanes::linesWithAny(inChunk);
-    }
+    ZORVALITH_WIDE uint32_t shortLines() const { return partlyFull ? 0 : WideLanes::linesWithAny(inChunk); }
     // Takes line i's reads down, sample by sample.
     ZORVALITH_WIDE void takeDown(const DelayLines<n>&, size_t i, LineReads& line) const
     {
@@ -89,7 +86,8 @@ public:
     ZORVALITH_WIDE void takeDown(const DelayLines<n>& lines, size_t i, LineReads& line) const
     {
       const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), ChunkPoints::everyOtherPoint());
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.older), WideLanes::wrapOnce(along, int32_t(lines.lineSize())));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.older),
+                          WideLanes::wrapOnce(along, int32_t(lines.lineSize())));
       _mm256_storeu_ps(line.fraction, _mm256_set1_ps(fraction[i]));
     }
 
@@ -113,7 +111,8 @@ public:
   }
 
   // Plans the reads with every time standing still.
-  ZORVALITH_WIDE_INLINE ChunkPlan planStill(const DelayLines<n>& lines, const SmootherLanes<n>& times, StillReads& reads)
+  ZORVALITH_WIDE_INLINE ChunkPlan planStill(const DelayLines<n>& lines, const SmootherLanes<n>& times,
+                                            StillReads& reads)
   {
     ChunkPlan plan;
     plan.timesStandStill = true;
@@ -147,12 +146,12 @@ public:
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
-    for (size_t i = 0; i < n; ++i)
-      alongRing |= uint32_t(reads.start[i] <= lastStart) << i;
+    for (size_t i = 0; i < n; ++i) alongRing |= uint32_t(reads.start[i] <= lastStart) << i;
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i)
-        _mm256_storeu_ps(outputs[i], ChunkPoints::readAlong(line + i * stride + reads.start[i], reads.weight(i), false));
+        _mm256_storeu_ps(outputs[i],
+                         ChunkPoints::readAlong(line + i * stride + reads.start[i], reads.weight(i), false));
       return true;
     }
     for (size_t i = 0; i < n; ++i, line += stride) {
@@ -234,7 +233,8 @@ private:
       prefetch(i, start);
       const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), ChunkPoints::everyOtherPoint());
       const bool alongRing = start <= lastStart && _mm256_movemask_epi8(_mm256_cmpeq_epi32(older, along)) == -1;
-      const ChunkPoints::PointPairs points = alongRing ? ChunkPoints::pointsAlong(line + start) : ChunkPoints::gathered(lines, line, older);
+      const ChunkPoints::PointPairs points = alongRing ? ChunkPoints::pointsAlong(line + start)
+                                                       : ChunkPoints::gathered(lines, line, older);
       const __m256 output = ChunkPoints::between(points, fraction);
       _mm256_storeu_ps(outputs[i], _mm256_blendv_ps(output, points.newer, _mm256_castsi256_ps(full)));
     }
@@ -290,8 +290,9 @@ private:
     for (size_t i = 0; i < n; ++i, line += stride) {
       if (full >> i & 1u) {
         prefetch(i, start[i]);
-        const ChunkPoints::PointPairs pair = along >> i & 1u ? ChunkPoints::pointsAlong(line + start[i])
-                                                : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
+        const ChunkPoints::PointPairs pair = along >> i & 1u
+          ? ChunkPoints::pointsAlong(line + start[i])
+          : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
         _mm256_storeu_ps(outputs[i], pair.newer);
         continue;
       }

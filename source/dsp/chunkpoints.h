@@ -100,8 +100,8 @@ ZORVALITH_WIDE inline void readBySample(const DelayLines<n>& lines, size_t i, in
 // Line i's inputs over the chunk's first samples, after the input before, from the chunk's first
 // point at on; whole where the chunk's points lie within the ring and may all be stored.
 template <size_t n>
-ZORVALITH_WIDE inline void writeLine(DelayLines<n>& lines, size_t i, const float* inputs, float before,
-                                     size_t samples, int32_t at, bool whole)
+ZORVALITH_WIDE inline void writeLine(DelayLines<n>& lines, size_t i, const float* inputs, float before, size_t samples,
+                                     int32_t at, bool whole)
 {
   float* line = lines.storage() + i * lines.lineSize();
   const __m256 in = _mm256_loadu_ps(inputs);

@@ -14,9 +14,9 @@ constexpr float fdnLineTime = 0.5f;               // seconds of delay per networ
 constexpr float allpassTime = 0.01f;              // seconds of delay per allpass section
 constexpr float tremoloTime = 0.001f;             // seconds, the tremolo delay's capacity
 constexpr double highpassQ = 0.01;
-constexpr float inputLimit = 1000.0f;             // +60 dBFS: beyond it lies no signal, only a fault
-constexpr float chain1TimeRatio = 1.5f;           // from one section of stage 1 to the next
-constexpr float chain2TimeRatio = 1.5f;           // from one chain of stage 2 to the next
+constexpr float inputLimit = 1000.0f;   // +60 dBFS: beyond it lies no signal, only a fault
+constexpr float chain1TimeRatio = 1.5f; // from one section of stage 1 to the next
+constexpr float chain2TimeRatio = 1.5f; // from one chain of stage 2 to the next
 
 // A network's draws: off-diagonal weights, and its lines' input gains.
 constexpr float minusTwoToMinus33 = -0x1p-33f;

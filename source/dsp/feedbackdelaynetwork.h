@@ -22,8 +22,7 @@ public:
   // sampleRate in Hz; maxTime in seconds is the capacity of every line. The lines' points go to
   // lineStorage where given (storageFor(sampleRate, maxTime) of them), else to a buffer of their
   // own.
-  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime,
-                       float* lineStorage = nullptr)
+  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime, float* lineStorage = nullptr)
     : context(&context), lines(double(sampleRate), maxTime, lineStorage)
   {
     for (size_t i = 0; i < lineCount; ++i) lineTime.reset(i, 1.0f);
@@ -103,8 +102,7 @@ public:
     for (size_t i = 0; i < lineCount; ++i) {
       for (size_t j = 0; j < lineCount; ++j) {
         const uint32_t u = rng.next();
-        setWeight(i, j, i == j ? (1.0f - g) - (unitDraw(u) - g) * 0.5f
-                               : scaledDraw(u, minusTwoToMinus33));
+        setWeight(i, j, i == j ? (1.0f - g) - (unitDraw(u) - g) * 0.5f : scaledDraw(u, minusTwoToMinus33));
       }
 
       const bool negative = unitDraw(rng.next()) >= 0.5f;
@@ -128,11 +126,7 @@ public:
   float lineTimeTarget(size_t i) const { return lineTime.target[i]; }
 
 private:
-
-  void setWeight(size_t row, size_t column, float w)
-  {
-    weights[column * lineCount + row] = w;
-  }
+  void setWeight(size_t row, size_t column, float w) { weights[column * lineCount + row] = w; }
 
   // The 256-bit lanes and chunks beside process (feedbackdelaynetworkchunks.h).
   friend class FeedbackDelayNetworkChunks;

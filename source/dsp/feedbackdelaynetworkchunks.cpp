@@ -143,7 +143,8 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0.
   __m256 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j) earlier[j] = WideLanes::oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
+  for (size_t j = 0; j < lineCount; ++j)
+    earlier[j] = WideLanes::oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
   for (size_t i = 0; i < lineCount; ++i) {
     __m256 row = _mm256_setzero_ps();
 #pragma GCC unroll 12

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "widelanes.h"
 #include "sineoscillatorlanes.h"
+#include "widelanes.h"
 
 namespace SomeDSP {
 

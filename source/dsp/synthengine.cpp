@@ -26,7 +26,6 @@ using namespace SomeDSP;
 using namespace SomeDSP::EngineConstants;
 using ID = ParameterId::ID;
 
-
 SynthEngine::SynthEngine() = default;
 SynthEngine::~SynthEngine() = default;
 
@@ -69,10 +68,8 @@ void SynthEngine::setup(double hostSampleRate, LanePath path)
   chain2.reset();
   chain2 = std::make_unique<AllpassChains<chain2Count>>(smoothing, fs, allpassTime);
 
-  highpass1
-    = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
-  highpass2
-    = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
+  highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
+  highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
 
   tremoloDelay = std::make_unique<Delay>(hostSampleRate, tremoloTime, tremoloTime);
 
@@ -235,8 +232,7 @@ void SynthEngine::drawTremoloFactors()
   randomDelayFactor = factor(ID::randomTremoloDelayTime);
 }
 
-void SynthEngine::process(size_t length, const float* in0, const float* in1, float* out0,
-                          float* out1)
+void SynthEngine::process(size_t length, const float* in0, const float* in1, float* out0, float* out1)
 {
   smoothing.bufferSize = float(length);
   for (auto& network : fdn) network.repushTimes();
@@ -248,8 +244,7 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
 
   // A non-finite value in a loop would stay there for ever; within a line's length it reaches
   // one of the fed-back values, and clearing the chain lets the next sound start afresh.
-  if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State))
-    reset();
+  if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State)) reset();
 }
 
 void SynthEngine::renderOnFourLanes(const Block& block, size_t length)
@@ -292,9 +287,7 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   for (size_t m = 0; m < chunkLength; ++m) {
     resonated[m] = resonate(
       block, start + m, [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
-      [&](size_t k, float x) {
-        return networkChunked[k] ? fdnChunks[k].chunkSample(m, x) : fdnChunks[k].process(x);
-      });
+      [&](size_t k, float x) { return networkChunked[k] ? fdnChunks[k].chunkSample(m, x) : fdnChunks[k].process(x); });
   }
 
   float control[chunkLength][controlCount];
@@ -377,15 +370,14 @@ template <typename Network> float SynthEngine::fdnCascade(float x, Network&& net
   const float feedbackGain = fdnFeedback.process();
   fdnOutput = network(0, padeTanh(feedbackGain * fdnOutput + x));
   const float cascadeMix = fdnCascadeMix.process();
-  for (size_t j = 1; j < fdnCount; ++j)
-    fdnOutput = fdnOutput + (network(j, 2.0f * fdnOutput) - fdnOutput) * cascadeMix;
+  for (size_t j = 1; j < fdnCount; ++j) fdnOutput = fdnOutput + (network(j, 2.0f * fdnOutput) - fdnOutput) * cascadeMix;
   return fdnOutput * fdnOutputScale;
 }
 
 // The stages are inlined into the chunk's loop, where they take turns; left to itself the compiler calls them.
 template <typename Chain1>
 [[gnu::always_inline]] inline float SynthEngine::allpassStage1(float x, bool saturate, const float* control,
-                                                             Chain1&& stage1Chain)
+                                                               Chain1&& stage1Chain)
 {
   // The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
@@ -396,7 +388,7 @@ template <typename Chain1>
 
 template <typename Chain2>
 [[gnu::always_inline]] inline float SynthEngine::allpassStage2(float x, float h1, const float* control,
-                                                             Chain2&& stage2Chains)
+                                                               Chain2&& stage2Chains)
 {
   // Four parallel chains on the same input, stage 1's output h1.
   stage2State = control[allpass2Feedback] * stage2State + h1;

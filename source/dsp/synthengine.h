@@ -113,8 +113,8 @@ private:
   // network(k, x), stage1Chain(v) and stage2Chains(v) run network k and the allpass chains one
   // sample.
   template <typename StickTone, typename Network, typename Chain1, typename Chain2>
-  void renderSample(const Block& block, size_t i, StickTone&& stickTone, Network&& network,
-                    Chain1&& stage1Chain, Chain2&& stage2Chains);
+  void renderSample(const Block& block, size_t i, StickTone&& stickTone, Network&& network, Chain1&& stage1Chain,
+                    Chain2&& stage2Chains);
   // Its two parts: the excitation through the networks, then the rest on to the output.
   template <typename StickTone, typename Network>
   float resonate(const Block& block, size_t i, StickTone&& stickTone, Network&& network);
@@ -151,14 +151,14 @@ private:
   std::unique_ptr<SomeDSP::AllpassChainsChunks<1>> chain1Chunks;
   std::unique_ptr<SomeDSP::AllpassChainsChunks<chain2Count>> chain2Chunks;
 
-  float fdnOutput = 0.0f; // fed back into network 0
+  float fdnOutput = 0.0f;        // fed back into network 0
   SomeDSP::LineStorage fdnLines; // every network's line points
   std::vector<SomeDSP::FeedbackDelayNetwork> fdn;
 
   float stage1Output = 0.0f; // fed back into stage 1
   std::unique_ptr<SomeDSP::AllpassChains<1>> chain1;
   std::unique_ptr<SomeDSP::HighpassBiquad> highpass1;
-  float stage2State = 0.0f; // fed back into stage 2
+  float stage2State = 0.0f;                                    // fed back into stage 2
   std::unique_ptr<SomeDSP::AllpassChains<chain2Count>> chain2; // one chain per lane
   std::unique_ptr<SomeDSP::HighpassBiquad> highpass2;
 

@@ -61,7 +61,10 @@ ZORVALITH_WIDE_INLINE Float8 select(Float8 mask, Float8 a, Float8 b) { return {_
 ZORVALITH_WIDE_INLINE Float8 zeroUnless(Float8 mask, Float8 a) { return {_mm256_and_ps(mask.v, a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 magnitude(Float8 a) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)}; }
 
-ZORVALITH_WIDE_INLINE Int8 loadInt(const int32_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
+ZORVALITH_WIDE_INLINE Int8 loadInt(const int32_t* p)
+{
+  return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
 ZORVALITH_WIDE_INLINE void store(int32_t* p, Int8 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
 ZORVALITH_WIDE_INLINE Int8 splat(int32_t x) { return {_mm256_set1_epi32(x)}; }
 ZORVALITH_WIDE_INLINE Int8 operator+(Int8 a, Int8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
@@ -80,8 +83,14 @@ ZORVALITH_WIDE_INLINE Float8 toFloat(Int8 a) { return {_mm256_cvtepi32_ps(a.v)};
 ZORVALITH_WIDE_INLINE Float8 interleaveLow(Float8 a, Float8 b) { return {_mm256_unpacklo_ps(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Float8 interleaveHigh(Float8 a, Float8 b) { return {_mm256_unpackhi_ps(a.v, b.v)}; }
 // [a0, a2, b0, b2 | a4, a6, b4, b6] and [a1, a3, b1, b3 | a5, a7, b5, b7]: the same in either half.
-ZORVALITH_WIDE_INLINE Float8 evenLanes(Float8 a, Float8 b) { return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
-ZORVALITH_WIDE_INLINE Float8 oddLanes(Float8 a, Float8 b) { return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+ZORVALITH_WIDE_INLINE Float8 evenLanes(Float8 a, Float8 b)
+{
+  return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))};
+}
+ZORVALITH_WIDE_INLINE Float8 oddLanes(Float8 a, Float8 b)
+{
+  return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
+}
 // The halves of eight lanes as four, and four and four as eight.
 ZORVALITH_WIDE_INLINE Lanes::Float4 lowHalf(Float8 a) { return {_mm256_castps256_ps128(a.v)}; }
 ZORVALITH_WIDE_INLINE Lanes::Float4 highHalf(Float8 a) { return {_mm256_extractf128_ps(a.v, 1)}; }
@@ -126,7 +135,7 @@ ZORVALITH_WIDE inline bool onlyMoves(__m256 value, __m256 target, __m256 first, 
   const __m256 lastFar = _mm256_cmp_ps(_mm256_andnot_ps(sign, toLast), snap, _CMP_GE_OQ);
   const __m256 sides = _mm256_xor_ps(toFirst, toLast); // sign set where they lie on either side
   return _mm256_movemask_ps(_mm256_and_ps(moving, _mm256_and_ps(firstFar, lastFar))) == 0xff
-         && _mm256_movemask_ps(sides) == 0;
+    && _mm256_movemask_ps(sides) == 0;
 }
 
 // Advances smoothers first to first + 7 of SmootherLanes-like arrays one sample; returns the values.
@@ -197,7 +206,10 @@ ZORVALITH_WIDE inline int32_t lastLane(__m256i v) { return _mm256_extract_epi32(
 ZORVALITH_WIDE inline __m256i firstLane(__m256i v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
 
 // One bit per lane of a mask, lane 0 lowest.
-ZORVALITH_WIDE inline uint32_t laneBits(__m256i mask) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(mask))); }
+ZORVALITH_WIDE inline uint32_t laneBits(__m256i mask)
+{
+  return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
+}
 
 // The n masks (one per line) with some lane set, one bit each.
 template <size_t n> ZORVALITH_WIDE inline uint32_t linesWithAny(const __m256i (&masks)[n])
@@ -214,7 +226,10 @@ ZORVALITH_WIDE inline __m256 inSampleOrder(__m256 v)
 }
 
 // Point indices less than twice the ring's size, back inside the ring.
-ZORVALITH_WIDE_INLINE __m256i wrapOnce(__m256i index, int32_t ringSize) { return wrapBelow(Int8{index}, splat(ringSize)).v; }
+ZORVALITH_WIDE_INLINE __m256i wrapOnce(__m256i index, int32_t ringSize)
+{
+  return wrapBelow(Int8{index}, splat(ringSize)).v;
+}
 
 // The older point read whole points behind a write position plus the ring's size (behind).
 ZORVALITH_WIDE_INLINE __m256i readPosition(__m256i behind, __m256i whole, int32_t ringSize)
@@ -238,8 +253,7 @@ ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, __m256i 
 }
 
 // DelayLines::locate on eight lanes: fraction stored, read positions returned.
-template <typename Geometry>
-ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, float* fraction)
+template <typename Geometry> ZORVALITH_WIDE inline __m256i locate(const Geometry& g, __m256 seconds, float* fraction)
 {
   __m256 f;
   __m256i whole;

@@ -9,9 +9,9 @@
 #include "allpasschunks.h"
 #include "chunkedlines.h"
 #include "cpufeatures.h"
-#include "oracle/allpass.h"
 #include "highpassbiquad.h"
 #include "linearsmoother.h"
+#include "oracle/allpass.h"
 
 namespace SomeDSP {
 namespace {
@@ -27,9 +27,7 @@ TEST(Allpass, ZeroCoefficientIsADelayOfItsTimePlusOneSample)
     float seconds;
     int delaySamples;
   } cases[] = {
-    {16.0f / 2048.0f, 8 + 1},
-    {0.0f, 0 + 1},
-    {1.0f, 10 + 1}, // beyond the 0.01 s capacity: 20 points, 10 samples
+    {16.0f / 2048.0f, 8 + 1}, {0.0f, 0 + 1}, {1.0f, 10 + 1}, // beyond the 0.01 s capacity: 20 points, 10 samples
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -78,16 +76,15 @@ TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
 template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
 {
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f},
-    chunked{context, 1000.0f, 0.5f};
+  AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
   AllpassChainsChunks<chains> wideLanes{wide}, chunks{chunked};
   Lcg32 noise{11};
   const struct {
-    float baseTime; // seconds
+    float baseTime;  // seconds
     float smoothing; // samples
     bool overflow;   // one input of the note is infinite
-  } notes[] = {{0.02f, 300.0f, false}, {0.0f, 300.0f, false}, {0.1f, 0.0f, false},
-               {0.0004f, 10.0f, false}, {0.01f, 0.0f, false}, {0.1f, 0.0f, true}};
+  } notes[] = {{0.02f, 300.0f, false},  {0.0f, 300.0f, false}, {0.1f, 0.0f, false},
+               {0.0004f, 10.0f, false}, {0.01f, 0.0f, false},  {0.1f, 0.0f, true}};
   uint32_t seed = 3;
   size_t chunksAtOnce = 0;
   for (const auto& note : notes) {
@@ -169,11 +166,8 @@ TEST_F(HighpassTest, OutOfRangeCutoffAndQAreClamped)
   const struct {
     double cutoff, q, sameAsCutoff, sameAsQ;
   } cases[] = {
-    {-5.0, 0.01, 0.0, 0.01},
-    {std::numeric_limits<double>::quiet_NaN(), 0.01, 0.0, 0.01},
-    {20.0, 0.0, 20.0, 1e-5},
-    {20.0, -1.0, 20.0, 1e-5},
-    {20.0, std::numeric_limits<double>::quiet_NaN(), 20.0, 1e-5},
+    {-5.0, 0.01, 0.0, 0.01},  {std::numeric_limits<double>::quiet_NaN(), 0.01, 0.0, 0.01},  {20.0, 0.0, 20.0, 1e-5},
+    {20.0, -1.0, 20.0, 1e-5}, {20.0, std::numeric_limits<double>::quiet_NaN(), 20.0, 1e-5},
   };
   const std::vector<double> input = {1.0, -0.5, 0.25, 3.0, 0.0, 0.0, -2.0, 1.0};
   for (const auto& c : cases) {
@@ -185,8 +179,7 @@ TEST_F(HighpassTest, OutOfRangeCutoffAndQAreClamped)
   }
 }
 
-const double nonFinite[] = {std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(),
+const double nonFinite[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
 
 TEST_F(HighpassTest, NonFiniteOutputIsReturnedOnceThenZerosUntilSetCutoff)

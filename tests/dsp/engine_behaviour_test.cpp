@@ -39,10 +39,9 @@ std::vector<float> render(const EngineRun& run)
       in0[i] = float(int32_t(noise.next())) * 0x1p-33f;
       in1[i] = float(int32_t(noise.next())) * 0x1p-33f;
     }
-    engine->process(blockSize, run.input ? in0.data() : nullptr, run.input ? in1.data() : nullptr,
-                    out0.data(), out1.data());
-    for (size_t i = 0; i < blockSize; ++i)
-      EXPECT_EQ(Scenarios::bitsOf(out0[i]), Scenarios::bitsOf(out1[i]));
+    engine->process(blockSize, run.input ? in0.data() : nullptr, run.input ? in1.data() : nullptr, out0.data(),
+                    out1.data());
+    for (size_t i = 0; i < blockSize; ++i) EXPECT_EQ(Scenarios::bitsOf(out0[i]), Scenarios::bitsOf(out1[i]));
     all.insert(all.end(), out0.begin(), out0.end());
   }
   return all;
@@ -133,8 +132,8 @@ TEST_P(EngineSameSound, RendersIdenticalBits)
   EXPECT_EQ(bits(a, c.fromBlock), bits(b, c.fromBlock));
 }
 
-const std::vector<std::pair<ID, double>> retriggerStickAndTremolo
-  = {{ID::retriggerStick, 1.0}, {ID::retriggerTremolo, 1.0}};
+const std::vector<std::pair<ID, double>> retriggerStickAndTremolo = {{ID::retriggerStick, 1.0},
+                                                                     {ID::retriggerTremolo, 1.0}};
 
 Events twoNoteOnsInBlockZero(bool startupBetween)
 {
@@ -149,41 +148,48 @@ Events twoNoteOnsInBlockZero(bool startupBetween)
 INSTANTIATE_TEST_SUITE_P(
   Notes, EngineSameSound,
   ::testing::Values(
-    SameSound{"NoteOffOfAnUnknownIdChangesNothing", {{}, both(noteAt(0, 1, 60, 0.5f), noteOffAt(3, 99))},
-              {{}, noteAt(0, 1, 60, 0.5f)}, 0},
+    SameSound{"NoteOffOfAnUnknownIdChangesNothing",
+              {{}, both(noteAt(0, 1, 60, 0.5f), noteOffAt(3, 99))},
+              {{}, noteAt(0, 1, 60, 0.5f)},
+              0},
     SameSound{"ReleasingEveryNoteKeepsTheLastVelocity",
-              {{}, both(noteAt(0, 1, 60, 0.5f), noteOffAt(3, 1))}, {{}, noteAt(0, 1, 60, 0.5f)}, 0},
+              {{}, both(noteAt(0, 1, 60, 0.5f), noteOffAt(3, 1))},
+              {{}, noteAt(0, 1, 60, 0.5f)},
+              0},
     SameSound{"ReleasingTheNewestHandsBackTheOlderVelocityAtTheNextBlock",
               {{}, both(both(noteAt(0, 1, 60, 0.25f), noteAt(0, 2, 64, 1.0f)), noteOffAt(5, 2))},
-              {{}, both(noteAt(0, 1, 60, 0.25f), noteAt(0, 2, 64, 0.25f))}, 6},
+              {{}, both(noteAt(0, 1, 60, 0.25f), noteAt(0, 2, 64, 0.25f))},
+              6},
     SameSound{"ReleasingTheOlderKeepsTheNewestVelocity",
               {{}, both(both(noteAt(0, 1, 60, 0.25f), noteAt(0, 2, 64, 1.0f)), noteOffAt(5, 1))},
-              {{}, both(noteAt(0, 1, 60, 0.25f), noteAt(0, 2, 64, 1.0f))}, 0},
-    SameSound{"PitchBendChangesNothing", {{{ID::pitchBend, 0.0}}, noteAt(0, 1, 60, 1.0f)},
-              {{{ID::pitchBend, 1.0}}, noteAt(0, 1, 60, 1.0f)}, 0},
-    SameSound{"TremoloMixZeroRemovesTheTremolo",
-              {{{ID::tremoloMix, 0.0}, {ID::tremoloDepth, 1.0}, {ID::tremoloFrequency, 1.0},
-                {ID::tremoloDelayTime, 1.0}},
-               noteAt(0, 1, 60, 1.0f)},
-              {{{ID::tremoloMix, 0.0}, {ID::tremoloDepth, 0.0}, {ID::tremoloFrequency, 0.0},
-                {ID::tremoloDelayTime, 0.0}},
-               noteAt(0, 1, 60, 1.0f)},
+              {{}, both(noteAt(0, 1, 60, 0.25f), noteAt(0, 2, 64, 1.0f))},
               0},
+    SameSound{"PitchBendChangesNothing",
+              {{{ID::pitchBend, 0.0}}, noteAt(0, 1, 60, 1.0f)},
+              {{{ID::pitchBend, 1.0}}, noteAt(0, 1, 60, 1.0f)},
+              0},
+    SameSound{
+      "TremoloMixZeroRemovesTheTremolo",
+      {{{ID::tremoloMix, 0.0}, {ID::tremoloDepth, 1.0}, {ID::tremoloFrequency, 1.0}, {ID::tremoloDelayTime, 1.0}},
+       noteAt(0, 1, 60, 1.0f)},
+      {{{ID::tremoloMix, 0.0}, {ID::tremoloDepth, 0.0}, {ID::tremoloFrequency, 0.0}, {ID::tremoloDelayTime, 0.0}},
+       noteAt(0, 1, 60, 1.0f)},
+      0},
     SameSound{"RetriggerTimeRepeatsTheNetworkAtEveryNote",
               {retriggerStickAndTremolo, twoNoteOnsInBlockZero(false)},
-              {retriggerStickAndTremolo, noteAt(0, 1, 60, 0.8f)}, 0},
-    SameSound{"WithoutRetriggerTimeStartupRepeatsTheNetwork",
-              {{{ID::retriggerTime, 0.0}, {ID::retriggerStick, 1.0}, {ID::retriggerTremolo, 1.0}},
-               twoNoteOnsInBlockZero(true)},
-              {{{ID::retriggerTime, 0.0}, {ID::retriggerStick, 1.0}, {ID::retriggerTremolo, 1.0}},
-               noteAt(0, 1, 60, 0.8f)},
-              0}),
+              {retriggerStickAndTremolo, noteAt(0, 1, 60, 0.8f)},
+              0},
+    SameSound{
+      "WithoutRetriggerTimeStartupRepeatsTheNetwork",
+      {{{ID::retriggerTime, 0.0}, {ID::retriggerStick, 1.0}, {ID::retriggerTremolo, 1.0}}, twoNoteOnsInBlockZero(true)},
+      {{{ID::retriggerTime, 0.0}, {ID::retriggerStick, 1.0}, {ID::retriggerTremolo, 1.0}}, noteAt(0, 1, 60, 0.8f)},
+      0}),
   [](const auto& info) { return std::string(info.param.behaviour); });
 
 TEST(Engine, WithoutRetriggerTimeTheNetworkMovesOnFromNoteToNote)
 {
   EngineRun twice{{{ID::retriggerTime, 0.0}, {ID::retriggerStick, 1.0}, {ID::retriggerTremolo, 1.0}},
-            twoNoteOnsInBlockZero(false)};
+                  twoNoteOnsInBlockZero(false)};
   EngineRun once{twice.parameters, noteAt(0, 1, 60, 0.8f)};
   EXPECT_NE(bits(render(twice)), bits(render(once)));
 }
@@ -208,10 +214,10 @@ TEST(Engine, FdnOffFreezesTheNetworksUntilSwitchedOnAgain)
     {ID::allpassMix, 0.0}, {ID::tremoloMix, 0.0}, {ID::smoothness, 0.0}, {ID::stickDecay, 0.0}};
   constexpr size_t offFrom = 4, onFrom = 10;
   EngineRun paused{cascadeOnly, both(noteAt(0, 1, 60, 1.0f), [](SynthEngine& engine, size_t block) {
-               if (block == offFrom) engine.param.values[ID::fdn]->setNormalizedValue(0.0);
-               if (block == onFrom) engine.param.values[ID::fdn]->setNormalizedValue(1.0);
-               if (block == offFrom || block == onFrom) engine.setParameters();
-             })};
+                     if (block == offFrom) engine.param.values[ID::fdn]->setNormalizedValue(0.0);
+                     if (block == onFrom) engine.param.values[ID::fdn]->setNormalizedValue(1.0);
+                     if (block == offFrom || block == onFrom) engine.setParameters();
+                   })};
   EngineRun running{cascadeOnly, noteAt(0, 1, 60, 1.0f)};
   const auto a = render(paused);
   const auto b = render(running);

@@ -49,8 +49,8 @@ void expectSameBits(const Scenario& scenario, LanePath path)
   for (size_t i = 0; i < expected.size(); ++i) {
     if (actual[i] == expected[i]) continue;
     char text[128];
-    std::snprintf(text, sizeof text, "sample %zu, channel %zu: 0x%08" PRIx32 " instead of 0x%08" PRIx32,
-                  i / 2, i % 2, actual[i], expected[i]);
+    std::snprintf(text, sizeof text, "sample %zu, channel %zu: 0x%08" PRIx32 " instead of 0x%08" PRIx32, i / 2, i % 2,
+                  actual[i], expected[i]);
     FAIL() << text;
   }
 }
@@ -60,7 +60,8 @@ class EngineAgainstOracle : public ::testing::TestWithParam<LanePath> {
 protected:
   void SetUp() override
   {
-    if (!SomeDSP::canRun(GetParam())) GTEST_SKIP() << "this build on this processor cannot run " << SomeDSP::nameOf(GetParam());
+    if (!SomeDSP::canRun(GetParam()))
+      GTEST_SKIP() << "this build on this processor cannot run " << SomeDSP::nameOf(GetParam());
   }
 };
 
@@ -113,8 +114,7 @@ public:
       }
       const size_t changes = below(100) < 30 ? 1 + below(4) : 0;
       for (size_t c = 0; c < changes; ++c)
-        s.actions.push_back(Scenarios::parameterAt(block, ID(ID::seed + below(parameterCount - 1)),
-                                                   normalized()));
+        s.actions.push_back(Scenarios::parameterAt(block, ID(ID::seed + below(parameterCount - 1)), normalized()));
     }
     return s;
   }

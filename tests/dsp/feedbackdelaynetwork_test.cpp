@@ -150,17 +150,15 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f},
-    chunked{context, 1000.0f, 0.5f};
+  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
   FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked};
   Lcg32 noise{7};
   const struct {
     uint32_t k;
     double fdnTime;
     float smoothing; // samples
-  } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f}, {0, 0.0, 300.0f}, {7, 2.0, 0.0f},
-               {5, 0.01, 10.0f}, {1, 0.05, 0.0f}, {2, 0.4, 1000.0f}, {4, 0.04, 0.0f},
-               {2, 0.06, 0.0f},  {7, 0.03, 200.0f}};
+  } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f},    {0, 0.0, 300.0f}, {7, 2.0, 0.0f},  {5, 0.01, 10.0f},
+               {1, 0.05, 0.0f},  {2, 0.4, 1000.0f}, {4, 0.04, 0.0f},  {2, 0.06, 0.0f}, {7, 0.03, 200.0f}};
   size_t chunksAtOnce = 0, chunksBySample = 0, chunksWithLinesBySample = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
@@ -210,9 +208,9 @@ TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
   const struct {
     bool gliding;
-    float input;     // the one infinite or huge input
-    size_t at;       // its sample
-    size_t samples;  // rendered
+    float input;    // the one infinite or huge input
+    size_t at;      // its sample
+    size_t samples; // rendered
   } cases[] = {{false, std::numeric_limits<float>::infinity(), 3, 48}, {true, 2e30f, 4 * chunkLength + 5, 1600}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gliding ? "gliding" : "standing");

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "cpufeatures.h"
 #include "decayenvelope.h"
 #include "lcg32.h"
 #include "pulse.h"
-#include "cpufeatures.h"
 #include "sineoscillator.h"
 #include "sineoscillatorchunks.h"
 #include "sineoscillatorlanes.h"
@@ -57,7 +57,8 @@ TEST(SineOscillator, SetFrequencyRestartsAtPhaseZero)
     oscillator.setFrequency(hz);
     const float omega = hz * 6.2831855f / 48000.0f;
     EXPECT_EQ(oscillator.process(), std::sin(omega));
-    for (int n = 2; n < 200; ++n) ASSERT_NEAR(oscillator.process(), std::sin(n * double(omega)), 2e-3) << n; // recursion drift
+    for (int n = 2; n < 200; ++n)
+      ASSERT_NEAR(oscillator.process(), std::sin(n * double(omega)), 2e-3) << n; // recursion drift
   }
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "delay.h"
-#include "sharedunits.h"
 #include "linearsmoother.h"
+#include "sharedunits.h"
 
 namespace Oracle {
 
@@ -15,8 +15,7 @@ public:
   // sampleRate in Hz; maxTime in seconds is both the capacity and the starting delay time.
   Allpass(const SmoothingContext& context, float sampleRate, float maxTime)
     : delay(double(sampleRate), maxTime, maxTime), time(context, maxTime)
-  {
-  }
+  {}
 
   // Filters one sample.
   float process(float v)
@@ -96,7 +95,6 @@ public:
   }
 
 private:
-
   std::vector<Allpass> sections;
 };
 

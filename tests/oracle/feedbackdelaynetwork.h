@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "delay.h"
-#include "sharedunits.h"
 #include "linearsmoother.h"
+#include "sharedunits.h"
 
 namespace Oracle {
 
@@ -68,8 +68,7 @@ public:
     for (size_t i = 0; i < lineCount; ++i) {
       for (size_t j = 0; j < lineCount; ++j) {
         const uint32_t u = rng.next();
-        matrix[i * lineCount + j] = i == j ? (1.0f - g) - (unitDraw(u) - g) * 0.5f
-                                           : scaledDraw(u, minusTwoToMinus33);
+        matrix[i * lineCount + j] = i == j ? (1.0f - g) - (unitDraw(u) - g) * 0.5f : scaledDraw(u, minusTwoToMinus33);
       }
 
       const bool negative = unitDraw(rng.next()) >= 0.5f;
@@ -96,7 +95,6 @@ public:
   float lineTimeTarget(size_t i) const { return lineTime[i].getTarget(); }
 
 private:
-
   std::vector<Delay> lines;
   std::vector<LinearSmoother> lineTime; // seconds
   std::array<float, lineCount> inputGain{};

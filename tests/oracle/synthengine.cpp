@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "allpass.h"
-#include "sharedunits.h"
 #include "delay.h"
 #include "feedbackdelaynetwork.h"
 #include "scales.h"
+#include "sharedunits.h"
 
 namespace Oracle {
 
@@ -44,10 +44,8 @@ void SynthEngine::setup(double hostSampleRate)
   chain2.reserve(chain2Count);
   for (size_t c = 0; c < chain2Count; ++c) chain2.emplace_back(smoothing, fs, allpassTime);
 
-  highpass1
-    = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
-  highpass2
-    = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
+  highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
+  highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
 
   tremoloDelay = std::make_unique<Delay>(hostSampleRate, tremoloTime, tremoloTime);
 
@@ -201,8 +199,7 @@ void SynthEngine::drawTremoloFactors()
   randomDelayFactor = factor(ID::randomTremoloDelayTime);
 }
 
-void SynthEngine::process(size_t length, const float* in0, const float* in1, float* out0,
-                          float* out1)
+void SynthEngine::process(size_t length, const float* in0, const float* in1, float* out0, float* out1)
 {
   smoothing.bufferSize = float(length);
   for (auto& network : fdn) network.repushTimes();
@@ -274,8 +271,7 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
 
   // A non-finite value in a loop would stay there for ever; within a line's length it reaches
   // one of the fed-back values, and clearing the chain lets the next sound start afresh.
-  if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State))
-    reset();
+  if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State)) reset();
 }
 
 } // namespace Oracle
