@@ -33,6 +33,21 @@ files=(
   tests/oracle/feedbackdelaynetwork.h
   tests/oracle/sharedunits.h
   tests/oracle/synthengine.cpp
+  tools/analysis/soundmeasures.h
+  tools/analysis/soundmeasures.cpp
+  tools/analysis/fouriertransform.h
+  tools/analysis/fouriertransform.cpp
+  tools/analysis/spectrogram.h
+  tools/analysis/spectrogram.cpp
+  tools/analysis/contactsheet.h
+  tools/analysis/contactsheet.cpp
+  tools/render/packselection.h
+  tools/render/packselection.cpp
+  tools/render/packsummary.h
+  tools/render/packsummary.cpp
+  tools/render/packsummary_unavailable.cpp
+  tests/tools/soundmeasures_test.cpp
+  tests/tools/packsummary_test.cpp
 )
 format=$(command -v clang-format-14 || command -v clang-format || true)
 if [ -z "$format" ]; then

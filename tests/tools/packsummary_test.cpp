@@ -23,8 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing::HasSubstr;
 using Render::Measure;
+using testing::HasSubstr;
 
 constexpr int rate = 48000;
 // A frequency on a bin of the spectrogram's frames (2048 points at 48000 Hz), and so at its
@@ -35,8 +35,7 @@ std::vector<std::string> lines(const fs::path& path)
 {
   std::ifstream stream(path);
   std::vector<std::string> result;
-  for (std::string line; std::getline(stream, line);)
-    result.push_back(line);
+  for (std::string line; std::getline(stream, line);) result.push_back(line);
   return result;
 }
 
@@ -44,10 +43,8 @@ std::vector<std::string> fields(const std::string& line)
 {
   std::vector<std::string> result;
   std::stringstream stream(line);
-  for (std::string field; std::getline(stream, field, ',');)
-    result.push_back(field);
-  if (!line.empty() && line.back() == ',')
-    result.push_back("");
+  for (std::string field; std::getline(stream, field, ',');) result.push_back(field);
+  if (!line.empty() && line.back() == ',') result.push_back("");
   return result;
 }
 
@@ -84,7 +81,8 @@ void expectNear(Analysis::Rgb actual, Analysis::Rgb expected)
 // The y of the pixel row that shows frequency hz in a spectrogram drawn in rect.
 int rowOf(Analysis::Rect rect, double hz)
 {
-  const double fraction = std::log(hz / Analysis::spectrogramLowestHz) / std::log(rate / 2.0 / Analysis::spectrogramLowestHz);
+  const double fraction = std::log(hz / Analysis::spectrogramLowestHz)
+    / std::log(rate / 2.0 / Analysis::spectrogramLowestHz);
   return rect.y + rect.height - 1 - static_cast<int>(std::floor(fraction * rect.height));
 }
 
@@ -133,8 +131,9 @@ const std::function<double(double)> silence = [](double) { return 0.0; };
 TEST_F(PackSummaryTest, IndexHasAHeaderAndOneRowOfMeasuresPerSeed)
 {
   const double tau = 0.5 / std::log(1000.0); // falls 60 dB in 0.5 s
-  writePack(7, 2, {[&](double t) { return 0.5 * std::exp(-t / tau) * std::sin(2 * std::numbers::pi * 1000 * t); },
-                   sine(2000, 1.0), silence});
+  writePack(7, 2,
+            {[&](double t) { return 0.5 * std::exp(-t / tau) * std::sin(2 * std::numbers::pi * 1000 * t); },
+             sine(2000, 1.0), silence});
   summarize();
   auto index = lines(folder / "index.csv");
   ASSERT_EQ(index.size(), 4u);
@@ -161,13 +160,10 @@ TEST_F(PackSummaryTest, SortOrdersTheRowsAndKeepDropsTheOthersFiles)
   options.keep = Render::parseKeepOption("peak>-100 centroid<5000");
   summarize();
   std::vector<std::string> seeds;
-  for (const auto& line : lines(folder / "index.csv"))
-    seeds.push_back(fields(line)[0]);
+  for (const auto& line : lines(folder / "index.csv")) seeds.push_back(fields(line)[0]);
   EXPECT_EQ(seeds, (std::vector<std::string>{"seed", "1", "5", "2"}));
-  for (int seed : {1, 2, 5})
-    EXPECT_TRUE(fs::exists(folder / ("seed-" + std::to_string(seed) + ".wav"))) << seed;
-  for (int seed : {3, 4})
-    EXPECT_FALSE(fs::exists(folder / ("seed-" + std::to_string(seed) + ".wav"))) << seed;
+  for (int seed : {1, 2, 5}) EXPECT_TRUE(fs::exists(folder / ("seed-" + std::to_string(seed) + ".wav"))) << seed;
+  for (int seed : {3, 4}) EXPECT_FALSE(fs::exists(folder / ("seed-" + std::to_string(seed) + ".wav"))) << seed;
   Picture sheet(folder / "sheet.png");
   ASSERT_TRUE(sheet.valid());
   EXPECT_EQ(sheet.width(), Analysis::contactSheetLayout(3).width);
@@ -295,9 +291,9 @@ TEST_F(PackSummaryTest, SpectrogramOfASingleRenderIsDrawnAtFullWidth)
   EXPECT_EQ(picture.width(), layout.width);
   EXPECT_EQ(picture.height(), layout.height);
   const auto place = layout.spectrogram;
-  const int row = place.y + place.height - 1 -
-                  static_cast<int>(std::floor(std::log(binCentredHz / Analysis::spectrogramLowestHz) /
-                                              std::log(rate / 2.0 / Analysis::spectrogramLowestHz) * place.height));
+  const int row = place.y + place.height - 1
+    - static_cast<int>(std::floor(std::log(binCentredHz / Analysis::spectrogramLowestHz)
+                                  / std::log(rate / 2.0 / Analysis::spectrogramLowestHz) * place.height));
   expectNear(picture.at(place.x + place.width / 2, row), Analysis::colourForLevel(-40));
   EXPECT_FALSE(fs::exists(folder / "index.csv"));
 }
@@ -317,19 +313,18 @@ TEST_P(KeepGrammarTest, KeepsTheSeedsWhoseMeasuresPass)
 
 constexpr double rings = INFINITY;
 constexpr double silent = -INFINITY;
-INSTANTIATE_TEST_SUITE_P(
-  Cases, KeepGrammarTest,
-  testing::Values(Condition{"centroid<4000 decay>2", {1, -10, -20, 2.5, 3000, 5000}, true},
-                  Condition{"centroid<4000 decay>2", {1, -10, -20, 1.5, 3000, 5000}, false},
-                  Condition{"centroid<4000 decay>2", {1, -10, -20, rings, 3000, 5000}, true},
-                  Condition{"centroid<4000 decay>2", {1, -10, -20, 2.5, 4000, 5000}, false},
-                  Condition{"centroid<=4000", {1, -10, -20, 2.5, 4000, 5000}, true},
-                  Condition{" peak >= -20 ,rms<-30 ", {1, -20, -31, 1, 1, 1}, true},
-                  Condition{"peak>-60", {1, silent, silent, rings, 0, 0}, false},
-                  Condition{"decay<3", {1, -10, -20, rings, 0, 0}, false},
-                  Condition{"seed>=10 seed<=12", {12, 0, 0, 0, 0, 0}, true},
-                  Condition{"centroid_hz<1e3 rolloff85_hz>500", {1, 0, 0, 0, 999, 501}, true}),
-  [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeepGrammarTest,
+                         testing::Values(Condition{"centroid<4000 decay>2", {1, -10, -20, 2.5, 3000, 5000}, true},
+                                         Condition{"centroid<4000 decay>2", {1, -10, -20, 1.5, 3000, 5000}, false},
+                                         Condition{"centroid<4000 decay>2", {1, -10, -20, rings, 3000, 5000}, true},
+                                         Condition{"centroid<4000 decay>2", {1, -10, -20, 2.5, 4000, 5000}, false},
+                                         Condition{"centroid<=4000", {1, -10, -20, 2.5, 4000, 5000}, true},
+                                         Condition{" peak >= -20 ,rms<-30 ", {1, -20, -31, 1, 1, 1}, true},
+                                         Condition{"peak>-60", {1, silent, silent, rings, 0, 0}, false},
+                                         Condition{"decay<3", {1, -10, -20, rings, 0, 0}, false},
+                                         Condition{"seed>=10 seed<=12", {12, 0, 0, 0, 0, 0}, true},
+                                         Condition{"centroid_hz<1e3 rolloff85_hz>500", {1, 0, 0, 0, 999, 501}, true}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct BadExpression {
   const char* text;
@@ -338,15 +333,15 @@ struct BadExpression {
 
 TEST(PackSelectionTest, BadExpressionsNameWhatIsAllowed)
 {
-  for (const auto& bad : {BadExpression{"loudness<3", "unknown column 'loudness' (allowed: COLUMN OP NUMBER, COLUMN one "
-                                                      "of seed, peak, rms, decay, centroid, rolloff, OP one of <, <=, > or >=)"},
+  for (const auto& bad : {BadExpression{"loudness<3",
+                                        "unknown column 'loudness' (allowed: COLUMN OP NUMBER, COLUMN one "
+                                        "of seed, peak, rms, decay, centroid, rolloff, OP one of <, <=, > or >=)"},
                           BadExpression{"centroid=4000", "expected <, <=, > or >= after 'centroid'"},
                           BadExpression{"centroid<", "expected a number after 'centroid<'"},
                           BadExpression{"centroid<abc", "expected a number after 'centroid<'"},
                           BadExpression{"centroid<4000decay>2", "expected a number after 'centroid<'"},
                           BadExpression{"decay>inf", "expected a number after 'decay>'"},
-                          BadExpression{"<5", "expected a column at '<5'"},
-                          BadExpression{"", "no condition"},
+                          BadExpression{"<5", "expected a column at '<5'"}, BadExpression{"", "no condition"},
                           BadExpression{" , ", "no condition"}}) {
     try {
       Render::parseKeepOption(bad.text);

@@ -21,8 +21,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 std::vector<float> generate(double seconds, double rate, const std::function<double(double)>& signal)
 {
   std::vector<float> samples(static_cast<size_t>(std::llround(seconds * rate)));
-  for (size_t n = 0; n < samples.size(); ++n)
-    samples[n] = static_cast<float>(signal(static_cast<double>(n) / rate));
+  for (size_t n = 0; n < samples.size(); ++n) samples[n] = static_cast<float>(signal(static_cast<double>(n) / rate));
   return samples;
 }
 
@@ -42,7 +41,8 @@ class SineMeasuresTest : public testing::TestWithParam<Sine> {};
 TEST_P(SineMeasuresTest, CentroidAndRolloffSitAtItsFrequency)
 {
   const Sine sine = GetParam();
-  auto samples = generate(1.5, sine.rate, [&](double t) { return sine.amplitude * std::sin(2 * pi * sine.frequency * t); });
+  auto samples = generate(1.5, sine.rate,
+                          [&](double t) { return sine.amplitude * std::sin(2 * pi * sine.frequency * t); });
   SoundMeasures measures = measureSound(samples, sine.rate);
   EXPECT_NEAR(measures.peakDb, 20 * std::log10(sine.amplitude), 0.01);
   EXPECT_NEAR(measures.rmsFirstSecondDb, 20 * std::log10(sine.amplitude / std::sqrt(2.0)), 0.01);
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SineMeasuresTest,
                                          Sine{1234.5, 0.25, 48000, 1.0}, Sine{9000, 0.1, 96000, 1.0},
                                          Sine{60, 1.0, 8000, 1.0}),
                          [](const auto& info) {
-                           return std::to_string(static_cast<int>(info.param.frequency * 10)) + "dHzAt" +
-                                  std::to_string(static_cast<int>(info.param.rate));
+                           return std::to_string(static_cast<int>(info.param.frequency * 10)) + "dHzAt"
+                             + std::to_string(static_cast<int>(info.param.rate));
                          });
 
 TEST(SoundMeasuresTest, ExponentialDecayFallsSixtyDecibelsAtItsRate)
@@ -121,8 +121,7 @@ TEST(SoundMeasuresTest, FullScaleSquareIsAtZeroDecibelsWithItsOddHarmonics)
 {
   constexpr int period = 480;
   std::vector<float> samples(96000);
-  for (size_t n = 0; n < samples.size(); ++n)
-    samples[n] = n % period < period / 2 ? 1.0f : -1.0f;
+  for (size_t n = 0; n < samples.size(); ++n) samples[n] = n % period < period / 2 ? 1.0f : -1.0f;
   SoundMeasures measures = measureSound(samples, 48000);
   EXPECT_EQ(measures.peakDb, 0);
   EXPECT_NEAR(measures.rmsFirstSecondDb, 0, 1e-12);
@@ -167,8 +166,8 @@ TEST(SoundMeasuresTest, TinyRendersMeasureWithoutFault)
 
 bool sameBits(const SoundMeasures& a, const SoundMeasures& b)
 {
-  return a.peakDb == b.peakDb && a.rmsFirstSecondDb == b.rmsFirstSecondDb && a.decay60Seconds == b.decay60Seconds &&
-         a.centroidHz == b.centroidHz && a.rolloff85Hz == b.rolloff85Hz;
+  return a.peakDb == b.peakDb && a.rmsFirstSecondDb == b.rmsFirstSecondDb && a.decay60Seconds == b.decay60Seconds
+    && a.centroidHz == b.centroidHz && a.rolloff85Hz == b.rolloff85Hz;
 }
 
 // Threads share the transform plans; every thread's answer is the one of a lone call.
@@ -179,12 +178,9 @@ TEST(SoundMeasuresTest, ThreadsMeasureExactlyAsOneDoes)
   const SoundMeasures alone = measureSound(samples, 44100);
   std::vector<SoundMeasures> results(8);
   std::vector<std::thread> threads;
-  for (auto& result : results)
-    threads.emplace_back([&] { result = measureSound(samples, 44100); });
-  for (auto& thread : threads)
-    thread.join();
-  for (const auto& result : results)
-    EXPECT_TRUE(sameBits(result, alone));
+  for (auto& result : results) threads.emplace_back([&] { result = measureSound(samples, 44100); });
+  for (auto& thread : threads) thread.join();
+  for (const auto& result : results) EXPECT_TRUE(sameBits(result, alone));
 }
 
 } // namespace

@@ -13,9 +13,9 @@ namespace Analysis {
 namespace {
 
 constexpr int margin = 12;
-constexpr int headerHeight = 92;   // title and legend
-constexpr int gap = 8;             // between tiles
-constexpr int stripGap = 2;        // between a tile's spectrogram and its waveform
+constexpr int headerHeight = 92; // title and legend
+constexpr int gap = 8;           // between tiles
+constexpr int stripGap = 2;      // between a tile's spectrogram and its waveform
 constexpr int captionHeight = 16;
 constexpr int maximumColumns = 32;
 constexpr int legendWidth = 560;
@@ -61,7 +61,8 @@ void fill(cairo_t* cr, Rect rect, Rgb colour)
 // Text with its baseline at y; anchor 0 puts its left end at x, 0.5 its middle, 1 its right end.
 void text(cairo_t* cr, const std::string& line, double x, double y, double size, double anchor = 0, bool bold = false)
 {
-  cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, line.c_str(), &extents);
@@ -104,7 +105,8 @@ void drawSpectrogram(cairo_t* cr, const Spectrogram& spectrogram, Rect rect)
     auto* line = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < rect.width; ++x) {
       Rgb colour = tabulatedColour(spectrogram.level(x, rect.height - 1 - y));
-      line[x] = static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
+      line[x] = static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8
+        | colour.blue;
     }
   }
   cairo_surface_mark_dirty(image.get());
@@ -115,8 +117,7 @@ void drawSpectrogram(cairo_t* cr, const Spectrogram& spectrogram, Rect rect)
   setColour(cr, tickColour);
   cairo_set_line_width(cr, 1);
   for (double hz : frequencyTicks) {
-    if (hz <= spectrogram.lowestHz || hz >= spectrogram.highestHz)
-      continue;
+    if (hz <= spectrogram.lowestHz || hz >= spectrogram.highestHz) continue;
     const double y = std::floor(frequencyY(spectrogram, rect, hz)) + 0.5;
     cairo_move_to(cr, rect.x, y);
     cairo_line_to(cr, rect.x + 4, y);
@@ -141,7 +142,11 @@ void drawWaveform(cairo_t* cr, const Waveform& waveform, Rect rect, float scale)
   cairo_stroke(cr);
 }
 
-std::string frequencyLabel(double hz) { return hz >= 1000 ? std::to_string(static_cast<int>(hz / 1000)) + " kHz" : std::to_string(static_cast<int>(hz)) + " Hz"; }
+std::string frequencyLabel(double hz)
+{
+  return hz >= 1000 ? std::to_string(static_cast<int>(hz / 1000)) + " kHz"
+                    : std::to_string(static_cast<int>(hz)) + " Hz";
+}
 
 // Under the title: the colour bar from the quietest to the loudest level with dB marks, and
 // what the parts of a tile mean.
@@ -154,18 +159,21 @@ void drawLegend(cairo_t* cr, double highestHz, float waveformPeak, const std::st
     fill(cr, Rect{bar.x + x, bar.y, 1, bar.height}, colourForLevel(level));
   }
   for (double level = colourScaleQuietestDb; level <= colourScaleLoudestDb; level += 20) {
-    const double x = bar.x + bar.width * (level - colourScaleQuietestDb) / (colourScaleLoudestDb - colourScaleQuietestDb);
+    const double x = bar.x
+      + bar.width * (level - colourScaleQuietestDb) / (colourScaleLoudestDb - colourScaleQuietestDb);
     text(cr, std::to_string(static_cast<int>(level)), x, bar.y + bar.height + 11, 10, 0.5);
   }
   text(cr, "dB", bar.x - 4, bar.y + bar.height, 10, 1);
-  text(cr, "spectrogram: loudest bin per band (0 dB = a full-scale sine), log frequency " +
-             frequencyLabel(spectrogramLowestHz) + " to " + frequencyLabel(highestHz) +
-             ", ticks at 100 Hz, 1 kHz, 10 kHz",
+  text(cr,
+       "spectrogram: loudest bin per band (0 dB = a full-scale sine), log frequency "
+         + frequencyLabel(spectrogramLowestHz) + " to " + frequencyLabel(highestHz)
+         + ", ticks at 100 Hz, 1 kHz, 10 kHz",
        margin, bar.y + bar.height + 26, 10);
   char peak[32];
   std::snprintf(peak, sizeof(peak), "%.1f dBFS", waveformPeak > 0 ? 20 * std::log10(waveformPeak) : -INFINITY);
-  text(cr, "strip: waveform, its full height the loudest peak drawn (" + std::string(peak) + ")" +
-             (note.empty() ? "" : "; " + note),
+  text(cr,
+       "strip: waveform, its full height the loudest peak drawn (" + std::string(peak) + ")"
+         + (note.empty() ? "" : "; " + note),
        margin, bar.y + bar.height + 40, 10);
 }
 
@@ -218,8 +226,7 @@ std::vector<char> pngBytes(cairo_surface_t* surface)
   // machines this builds for, the bytes B, G, R and an unused one.
   png_set_bgr(png);
   png_set_filler(png, 0, PNG_FILLER_AFTER);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * stride);
+  for (int y = 0; y < height; ++y) png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * stride);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return bytes;
@@ -230,8 +237,8 @@ std::pair<Surface, Context> canvas(int width, int height)
 {
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                             " pixels");
+    throw std::runtime_error("cannot make a picture of " + std::to_string(width) + " x " + std::to_string(height)
+                             + " pixels");
   Context context(cairo_create(surface.get()), cairo_destroy);
   fill(context.get(), Rect{0, 0, width, height}, background);
   return {std::move(surface), std::move(context)};
@@ -241,11 +248,10 @@ std::pair<Surface, Context> canvas(int width, int height)
 
 Rgb colourForLevel(double levelDb)
 {
-  const double position =
-    std::clamp((levelDb - colourScaleQuietestDb) / (colourScaleLoudestDb - colourScaleQuietestDb), 0.0, 1.0);
+  const double position = std::clamp((levelDb - colourScaleQuietestDb) / (colourScaleLoudestDb - colourScaleQuietestDb),
+                                     0.0, 1.0);
   size_t upper = 1;
-  while (upper + 1 < colourStops.size() && colourStops[upper].position < position)
-    ++upper;
+  while (upper + 1 < colourStops.size() && colourStops[upper].position < position) ++upper;
   const ColourStop& a = colourStops[upper - 1];
   const ColourStop& b = colourStops[upper];
   const double t = std::clamp((position - a.position) / (b.position - a.position), 0.0, 1.0);
@@ -260,7 +266,8 @@ SheetLayout contactSheetLayout(size_t count)
   SheetLayout layout;
   const int rows = [&] {
     layout.columns = std::clamp(static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))), 1, maximumColumns);
-    return std::max(1, static_cast<int>((count + static_cast<size_t>(layout.columns) - 1) / static_cast<size_t>(layout.columns)));
+    return std::max(
+      1, static_cast<int>((count + static_cast<size_t>(layout.columns) - 1) / static_cast<size_t>(layout.columns)));
   }();
   const int tileHeight = sheetTileSize.spectrogramHeight + stripGap + sheetTileSize.waveformHeight + captionHeight;
   layout.width = std::max(2 * margin + layout.columns * sheetTileSize.width + (layout.columns - 1) * gap,
@@ -297,8 +304,7 @@ std::vector<char> drawContactSheet(const std::vector<SoundPicture>& tiles, const
   auto [surface, context] = canvas(layout.width, layout.height);
   cairo_t* cr = context.get();
   std::vector<const Waveform*> waveforms;
-  for (const auto& tile : tiles)
-    waveforms.push_back(&tile.waveform);
+  for (const auto& tile : tiles) waveforms.push_back(&tile.waveform);
   const float scale = waveformScale(waveforms);
   text(cr, title, margin, margin + 16, 16, 0, true);
   drawLegend(cr, tiles.empty() ? 24000 : tiles.front().spectrogram.highestHz, scale, note);
@@ -319,7 +325,8 @@ std::vector<char> drawContactSheet(const std::vector<SoundPicture>& tiles, const
 FullWidthLayout fullWidthLayout()
 {
   FullWidthLayout layout;
-  layout.spectrogram = Rect{margin + axisWidth, margin + headerHeight, fullWidthSize.width, fullWidthSize.spectrogramHeight};
+  layout.spectrogram = Rect{margin + axisWidth, margin + headerHeight, fullWidthSize.width,
+                            fullWidthSize.spectrogramHeight};
   layout.waveform = Rect{layout.spectrogram.x, layout.spectrogram.y + layout.spectrogram.height + stripGap,
                          fullWidthSize.width, fullWidthSize.waveformHeight};
   layout.caption = Rect{layout.spectrogram.x, layout.waveform.y + layout.waveform.height + timeAxisHeight,
@@ -342,14 +349,16 @@ std::vector<char> drawFullWidth(const SoundPicture& sound, double seconds, const
 
   for (double hz : frequencyTicks)
     if (hz > sound.spectrogram.lowestHz && hz < sound.spectrogram.highestHz)
-      text(cr, frequencyLabel(hz), layout.spectrogram.x - 6, frequencyY(sound.spectrogram, layout.spectrogram, hz) + 4, 11, 1);
+      text(cr, frequencyLabel(hz), layout.spectrogram.x - 6, frequencyY(sound.spectrogram, layout.spectrogram, hz) + 4,
+           11, 1);
   // A time mark at each whole second, or each tenth for short sounds.
   const double step = seconds >= 2 ? 1 : 0.1;
   for (int mark = 0; mark * step <= seconds + 1e-9; ++mark) {
     const double x = layout.waveform.x + layout.waveform.width * (mark * step) / seconds;
     char label[16];
     std::snprintf(label, sizeof(label), step < 1 ? "%.1f s" : "%.0f s", mark * step);
-    text(cr, label, std::min<double>(x, layout.waveform.x + layout.waveform.width - 16), layout.waveform.y + layout.waveform.height + 14, 11, 0.5);
+    text(cr, label, std::min<double>(x, layout.waveform.x + layout.waveform.width - 16),
+         layout.waveform.y + layout.waveform.height + 14, 11, 0.5);
   }
   text(cr, sound.caption, layout.caption.x, layout.caption.y + 14, 13);
   cairo_surface_flush(surface.get());

@@ -22,16 +22,14 @@ fftw_plan planFor(size_t size)
   static auto* plans = new std::map<size_t, fftw_plan>;
   std::lock_guard lock(plannerLock);
   auto found = plans->find(size);
-  if (found != plans->end())
-    return found->second;
+  if (found != plans->end()) return found->second;
   double* input = fftw_alloc_real(size);
   fftw_complex* output = fftw_alloc_complex(size / 2 + 1);
   // FFTW_ESTIMATE: the same plan, and so the same bits, on every run.
   fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(size), input, output, FFTW_ESTIMATE);
   fftw_free(input);
   fftw_free(output);
-  if (!plan)
-    throw std::bad_alloc();
+  if (!plan) throw std::bad_alloc();
   plans->emplace(size, plan);
   return plan;
 }
@@ -57,8 +55,7 @@ void PowerSpectrum::compute(std::span<const double> frame, std::span<double> pow
   std::memcpy(input, frame.data(), frameSize * sizeof(double));
   auto* bins = static_cast<fftw_complex*>(output);
   fftw_execute_dft_r2c(plan, input, bins);
-  for (size_t k = 0; k < binCount(); ++k)
-    power[k] = bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
+  for (size_t k = 0; k < binCount(); ++k) power[k] = bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
 }
 
 std::vector<double> hannWindow(size_t size)

@@ -17,11 +17,9 @@ double amplitudeDb(double amplitude) { return amplitude > 0 ? 20 * std::log10(am
 
 double rootMeanSquare(std::span<const float> samples)
 {
-  if (samples.empty())
-    return 0;
+  if (samples.empty()) return 0;
   double sum = 0;
-  for (float sample : samples)
-    sum += static_cast<double>(sample) * sample;
+  for (float sample : samples) sum += static_cast<double>(sample) * sample;
   return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
@@ -30,8 +28,7 @@ double rootMeanSquare(std::span<const float> samples)
 std::vector<double> windowLevelsDb(std::span<const float> samples, size_t window)
 {
   std::vector<double> levels;
-  if (samples.size() < window)
-    window = samples.size();
+  if (samples.size() < window) window = samples.size();
   for (size_t start = 0; window > 0 && start + window <= samples.size(); start += window)
     levels.push_back(amplitudeDb(rootMeanSquare(samples.subspan(start, window))));
   return levels;
@@ -41,17 +38,13 @@ std::optional<double> decayTime(std::span<const float> samples, double sampleRat
 {
   const auto window = std::max<size_t>(1, static_cast<size_t>(std::lround(decayWindowSeconds * sampleRate)));
   std::vector<double> levels = windowLevelsDb(samples, window);
-  if (levels.empty())
-    return std::nullopt;
+  if (levels.empty()) return std::nullopt;
   const size_t loudest = static_cast<size_t>(std::max_element(levels.begin(), levels.end()) - levels.begin());
-  if (levels[loudest] == silenceDb)
-    return std::nullopt;
+  if (levels[loudest] == silenceDb) return std::nullopt;
   const double threshold = levels[loudest] - decayRangeDb;
   size_t lastAbove = levels.size() - 1;
-  while (levels[lastAbove] < threshold)
-    --lastAbove; // stops at the loudest window at the latest
-  if (lastAbove + 1 == levels.size())
-    return std::nullopt; // still within 60 dB at the end
+  while (levels[lastAbove] < threshold) --lastAbove;       // stops at the loudest window at the latest
+  if (lastAbove + 1 == levels.size()) return std::nullopt; // still within 60 dB at the end
   // Between the last window at or above the threshold and the next, which is below; a silent
   // window counts as far below rather than infinitely so.
   const double above = levels[lastAbove];
@@ -69,12 +62,10 @@ struct SpectralShape {
 SpectralShape spectralShape(std::span<const float> firstSecond, double sampleRate)
 {
   SpectralShape shape;
-  if (firstSecond.empty())
-    return shape;
+  if (firstSecond.empty()) return shape;
   PowerSpectrum spectrum(firstSecond.size());
   std::vector<double> frame = hannWindow(firstSecond.size());
-  for (size_t i = 0; i < frame.size(); ++i)
-    frame[i] *= firstSecond[i];
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] *= firstSecond[i];
   std::vector<double> power(spectrum.binCount());
   spectrum.compute(frame, power);
 
@@ -85,8 +76,7 @@ SpectralShape spectralShape(std::span<const float> firstSecond, double sampleRat
     total += power[k];
     weighted += power[k] * static_cast<double>(k) * binHz;
   }
-  if (!(total > 0))
-    return shape;
+  if (!(total > 0)) return shape;
   shape.centroidHz = weighted / total;
 
   // Bin k covers (k - 1/2, k + 1/2) bins; bin 0 starts at 0 Hz and the last ends at its centre
@@ -113,8 +103,7 @@ SoundMeasures measureSound(std::span<const float> samples, double sampleRate)
   const std::span<const float> firstSecond = samples.first(secondLength);
 
   double peak = 0;
-  for (float sample : samples)
-    peak = std::max(peak, static_cast<double>(std::abs(sample)));
+  for (float sample : samples) peak = std::max(peak, static_cast<double>(std::abs(sample)));
   SpectralShape shape = spectralShape(firstSecond, sampleRate);
 
   SoundMeasures measures{};

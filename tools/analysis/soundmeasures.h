@@ -7,11 +7,13 @@
 namespace Analysis {
 
 struct SoundMeasures {
-  double peakDb;                         // dBFS of the largest |sample|; -infinity for silence
-  double rmsFirstSecondDb;               // dBFS of the RMS over the first second; -infinity for silence
-  std::optional<double> decay60Seconds;  // seconds from the peak until the level falls 60 dB below the peak for good; empty when it rings past the end (or silence)
-  double centroidHz;                     // spectral centroid over the first second
-  double rolloff85Hz;                    // frequency below which 85 % of the first second's spectral energy lies
+  double peakDb;           // dBFS of the largest |sample|; -infinity for silence
+  double rmsFirstSecondDb; // dBFS of the RMS over the first second; -infinity for silence
+  // Seconds from the peak until the level falls 60 dB below the peak for good; empty when it
+  // rings past the end (or silence).
+  std::optional<double> decay60Seconds;
+  double centroidHz;  // spectral centroid over the first second
+  double rolloff85Hz; // frequency below which 85 % of the first second's spectral energy lies
 };
 
 // How the measures are taken (0 dBFS is a sample of magnitude 1):

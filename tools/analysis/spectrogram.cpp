@@ -14,8 +14,7 @@ constexpr double frameSeconds = 0.043;
 size_t frameSizeFor(double sampleRate)
 {
   size_t size = 16;
-  while (static_cast<double>(size) * 1.5 < frameSeconds * sampleRate)
-    size *= 2;
+  while (static_cast<double>(size) * 1.5 < frameSeconds * sampleRate) size *= 2;
   return size;
 }
 
@@ -66,19 +65,17 @@ Spectrogram computeSpectrogram(std::span<const float> samples, double sampleRate
   picture.lowestHz = spectrogramLowestHz;
   picture.highestHz = sampleRate / 2;
   picture.levelsDb.assign(static_cast<size_t>(columns) * rows, -std::numeric_limits<float>::infinity());
-  if (columns <= 0 || rows <= 0)
-    return picture;
+  if (columns <= 0 || rows <= 0) return picture;
 
   const size_t frameSize = frameSizeFor(sampleRate);
   PowerSpectrum spectrum(frameSize);
   const std::vector<double> window = hannWindow(frameSize);
   double windowSum = 0;
-  for (double w : window)
-    windowSum += w;
+  for (double w : window) windowSum += w;
   // A sine of amplitude A centred on a bin has |X| = A * sum(window) / 2 there.
   const double fullScalePower = windowSum * windowSum / 4;
-  const std::vector<Band> bands =
-    bandsFor(rows, picture.lowestHz, picture.highestHz, sampleRate / static_cast<double>(frameSize), spectrum.binCount());
+  const std::vector<Band> bands = bandsFor(rows, picture.lowestHz, picture.highestHz,
+                                           sampleRate / static_cast<double>(frameSize), spectrum.binCount());
 
   std::vector<double> frame(frameSize);
   std::vector<double> power(spectrum.binCount());
@@ -88,13 +85,14 @@ Spectrogram computeSpectrogram(std::span<const float> samples, double sampleRate
     const std::ptrdiff_t start = centre - static_cast<std::ptrdiff_t>(frameSize / 2);
     for (size_t i = 0; i < frameSize; ++i) {
       const std::ptrdiff_t n = start + static_cast<std::ptrdiff_t>(i);
-      frame[i] = n >= 0 && n < static_cast<std::ptrdiff_t>(samples.size()) ? window[i] * samples[static_cast<size_t>(n)] : 0;
+      frame[i] = n >= 0 && n < static_cast<std::ptrdiff_t>(samples.size()) ? window[i] * samples[static_cast<size_t>(n)]
+                                                                           : 0;
     }
     spectrum.compute(frame, power);
     for (int r = 0; r < rows; ++r) {
       const double level = bandPower(bands[static_cast<size_t>(r)], power) / fullScalePower;
-      picture.levelsDb[static_cast<size_t>(r) * columns + c] =
-        level > 0 ? static_cast<float>(10 * std::log10(level)) : -std::numeric_limits<float>::infinity();
+      picture.levelsDb[static_cast<size_t>(r) * columns + c] = level > 0 ? static_cast<float>(10 * std::log10(level))
+                                                                         : -std::numeric_limits<float>::infinity();
     }
   }
   return picture;
@@ -108,8 +106,9 @@ Waveform computeWaveform(std::span<const float> samples, int columns)
   for (int c = 0; c < columns && !samples.empty(); ++c) {
     const size_t begin = samples.size() * static_cast<size_t>(c) / static_cast<size_t>(columns);
     const size_t end = std::max(begin + 1, samples.size() * static_cast<size_t>(c + 1) / static_cast<size_t>(columns));
-    auto [low, high] = std::minmax_element(samples.begin() + static_cast<std::ptrdiff_t>(std::min(begin, samples.size() - 1)),
-                                           samples.begin() + static_cast<std::ptrdiff_t>(std::min(end, samples.size())));
+    auto [low, high] = std::minmax_element(
+      samples.begin() + static_cast<std::ptrdiff_t>(std::min(begin, samples.size() - 1)),
+      samples.begin() + static_cast<std::ptrdiff_t>(std::min(end, samples.size())));
     waveform.lowest[static_cast<size_t>(c)] = *low;
     waveform.highest[static_cast<size_t>(c)] = *high;
   }

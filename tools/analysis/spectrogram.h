@@ -11,8 +11,8 @@ namespace Analysis {
 struct Spectrogram {
   int columns = 0;
   int rows = 0;
-  double lowestHz = 0;  // the bottom edge of row 0
-  double highestHz = 0; // the top edge of the last row (the Nyquist frequency)
+  double lowestHz = 0;         // the bottom edge of row 0
+  double highestHz = 0;        // the top edge of the last row (the Nyquist frequency)
   std::vector<float> levelsDb; // rows * columns, row 0 (lowest frequency) first
 
   float level(int column, int row) const { return levelsDb[static_cast<size_t>(row) * columns + column]; }

@@ -16,8 +16,7 @@ constexpr const char* comparisonList = "<, <=, > or >=";
 std::optional<Measure> findMeasure(std::string_view name)
 {
   for (const auto& column : measureColumns())
-    if (name == column.name || name == column.header)
-      return column.measure;
+    if (name == column.name || name == column.header) return column.measure;
   return std::nullopt;
 }
 
@@ -40,8 +39,7 @@ const std::array<MeasureColumn, measureCount>& measureColumns()
 std::string measureNameList()
 {
   std::string list;
-  for (const auto& column : measureColumns())
-    list += (list.empty() ? "" : ", ") + std::string(column.name);
+  for (const auto& column : measureColumns()) list += (list.empty() ? "" : ", ") + std::string(column.name);
   return list;
 }
 
@@ -78,8 +76,8 @@ PackOrder parseSortOption(std::string_view text)
   }
   auto measure = findMeasure(name);
   if (!measure)
-    throw UsageError("--sort: unknown column '" + std::string(text) + "' (allowed: " + measureNameList() +
-                     ", a leading - for high to low)");
+    throw UsageError("--sort: unknown column '" + std::string(text) + "' (allowed: " + measureNameList()
+                     + ", a leading - for high to low)");
   order.measure = *measure;
   return order;
 }
@@ -90,24 +88,21 @@ std::vector<KeepCondition> parseKeepOption(std::string_view text)
   std::vector<KeepCondition> conditions;
   size_t at = 0;
   auto skipSpace = [&] {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
-      ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
   };
   for (;;) {
-    while (at < text.size() && isSeparator(text[at]))
-      ++at;
-    if (at == text.size())
-      break;
+    while (at < text.size() && isSeparator(text[at])) ++at;
+    if (at == text.size()) break;
     const size_t nameStart = at;
-    while (at < text.size() && isNameCharacter(text[at]))
-      ++at;
+    while (at < text.size() && isNameCharacter(text[at])) ++at;
     const std::string_view name = text.substr(nameStart, at - nameStart);
     auto measure = findMeasure(name);
     if (!measure)
-      throw UsageError(context + (name.empty() ? "expected a column at '" + std::string(text.substr(nameStart)) + "'"
-                                               : "unknown column '" + std::string(name) + "'") +
-                       " (allowed: COLUMN OP NUMBER, COLUMN one of " + measureNameList() + ", OP one of " +
-                       comparisonList + ")");
+      throw UsageError(context
+                       + (name.empty() ? "expected a column at '" + std::string(text.substr(nameStart)) + "'"
+                                       : "unknown column '" + std::string(name) + "'")
+                       + " (allowed: COLUMN OP NUMBER, COLUMN one of " + measureNameList() + ", OP one of "
+                       + comparisonList + ")");
     KeepCondition condition;
     condition.measure = *measure;
     skipSpace();
@@ -116,17 +111,17 @@ std::vector<KeepCondition> parseKeepOption(std::string_view text)
       throw UsageError(context + "expected " + comparisonList + " after '" + std::string(name) + "'");
     ++at;
     const bool orEqual = at < text.size() && text[at] == '=';
-    if (orEqual)
-      ++at;
+    if (orEqual) ++at;
     using Comparison = KeepCondition::Comparison;
     condition.comparison = less ? (orEqual ? Comparison::lessOrEqual : Comparison::less)
                                 : (orEqual ? Comparison::greaterOrEqual : Comparison::greater);
     skipSpace();
     const char* begin = text.data() + at;
     auto [end, failed] = std::from_chars(begin, text.data() + text.size(), condition.value);
-    if (failed != std::errc() || !std::isfinite(condition.value) || (end < text.data() + text.size() && !isSeparator(*end)))
-      throw UsageError(context + "expected a number after '" + std::string(text.substr(nameStart, at - nameStart)) +
-                       "' (allowed: a decimal number such as 4000, -20 or 1.5)");
+    if (failed != std::errc() || !std::isfinite(condition.value)
+        || (end < text.data() + text.size() && !isSeparator(*end)))
+      throw UsageError(context + "expected a number after '" + std::string(text.substr(nameStart, at - nameStart))
+                       + "' (allowed: a decimal number such as 4000, -20 or 1.5)");
     at = static_cast<size_t>(end - text.data());
     conditions.push_back(condition);
   }

@@ -47,7 +47,9 @@ void forEachIndex(size_t count, unsigned threads, const std::atomic<bool>& stop,
       work(index);
       return true;
     },
-    [&](size_t completed) { progress.show(what, static_cast<std::int64_t>(completed), static_cast<std::int64_t>(count)); });
+    [&](size_t completed) {
+      progress.show(what, static_cast<std::int64_t>(completed), static_cast<std::int64_t>(count));
+    });
   if (done < count)
     throw Interrupted("interrupted while " + what + "; the seeds' files are written, the pack's index is not");
 }
@@ -65,8 +67,8 @@ MeasureValues valuesOf(std::uint32_t seed, const Analysis::SoundMeasures& measur
   values[static_cast<size_t>(Measure::seed)] = seed;
   values[static_cast<size_t>(Measure::peak)] = measures.peakDb;
   values[static_cast<size_t>(Measure::rms)] = measures.rmsFirstSecondDb;
-  values[static_cast<size_t>(Measure::decay)] =
-    measures.decay60Seconds.value_or(std::numeric_limits<double>::infinity());
+  values[static_cast<size_t>(Measure::decay)] = measures.decay60Seconds.value_or(
+    std::numeric_limits<double>::infinity());
   values[static_cast<size_t>(Measure::centroid)] = measures.centroidHz;
   values[static_cast<size_t>(Measure::rolloff)] = measures.rolloff85Hz;
   return values;
@@ -85,14 +87,13 @@ std::string decibels(double value) { return std::isinf(value) ? "-inf" : fixed(v
 std::string indexText(const std::vector<SeedRow>& rows)
 {
   std::string text;
-  for (const auto& column : measureColumns())
-    text += std::string(column.header) + ",";
+  for (const auto& column : measureColumns()) text += std::string(column.header) + ",";
   text += "file\n";
   for (const auto& row : rows) {
     const auto& m = row.measures;
-    text += std::to_string(row.seed) + "," + decibels(m.peakDb) + "," + decibels(m.rmsFirstSecondDb) + "," +
-            (m.decay60Seconds ? fixed(*m.decay60Seconds, 3) : "") + "," + fixed(m.centroidHz, 1) + "," +
-            fixed(m.rolloff85Hz, 1) + "," + row.path.filename().string() + "\n";
+    text += std::to_string(row.seed) + "," + decibels(m.peakDb) + "," + decibels(m.rmsFirstSecondDb) + ","
+      + (m.decay60Seconds ? fixed(*m.decay60Seconds, 3) : "") + "," + fixed(m.centroidHz, 1) + ","
+      + fixed(m.rolloff85Hz, 1) + "," + row.path.filename().string() + "\n";
   }
   return text;
 }
@@ -113,15 +114,13 @@ void writeFile(const std::filesystem::path& path, const std::vector<char>& bytes
 Analysis::SoundPicture pictureOf(const Channel& channel, Analysis::TileSize size, std::string caption)
 {
   return Analysis::SoundPicture{
-    std::move(caption),
-    Analysis::computeSpectrogram(channel.samples, channel.rate, size.width, size.spectrogramHeight),
+    std::move(caption), Analysis::computeSpectrogram(channel.samples, channel.rate, size.width, size.spectrogramHeight),
     Analysis::computeWaveform(channel.samples, size.width)};
 }
 
 std::string sortText(const RenderOptions& options)
 {
-  if (!options.sort)
-    return "by seed";
+  if (!options.sort) return "by seed";
   for (const auto& column : measureColumns())
     if (column.measure == options.sort->measure)
       return std::string("by ") + column.name + (options.sort->descending ? ", high to low" : "");
@@ -133,11 +132,9 @@ std::string sortText(const RenderOptions& options)
 std::vector<std::string> sheetNames(size_t count)
 {
   const size_t sheets = std::max<size_t>(1, (count + tilesPerSheet - 1) / tilesPerSheet);
-  if (sheets == 1)
-    return {"sheet.png"};
+  if (sheets == 1) return {"sheet.png"};
   std::vector<std::string> names;
-  for (size_t sheet = 1; sheet <= sheets; ++sheet)
-    names.push_back("sheet-" + std::to_string(sheet) + ".png");
+  for (size_t sheet = 1; sheet <= sheets; ++sheet) names.push_back("sheet-" + std::to_string(sheet) + ".png");
   return names;
 }
 
@@ -194,12 +191,11 @@ void writeSheets(const std::filesystem::path& folder, const std::vector<SeedRow>
     forEachIndex(count, threads, stop, "drawing " + names[sheet], [&](size_t i) {
       const SeedRow& row = rows[first + i];
       tiles[i] = pictureOf(readChannel(row.path), Analysis::sheetTileSize,
-                           std::to_string(row.seed) + "  " + measureText(row, caption.first) + "  " +
-                             measureText(row, caption.second));
+                           std::to_string(row.seed) + "  " + measureText(row, caption.first) + "  "
+                             + measureText(row, caption.second));
     });
     std::string title = heading;
-    if (names.size() > 1)
-      title += "; sheet " + std::to_string(sheet + 1) + " of " + std::to_string(names.size());
+    if (names.size() > 1) title += "; sheet " + std::to_string(sheet + 1) + " of " + std::to_string(names.size());
     writeFile(folder / names[sheet], Analysis::drawContactSheet(tiles, title, note));
   }
 }
@@ -228,9 +224,9 @@ void summarizePack(const RenderOptions& options, const std::vector<std::filesyst
     std::stable_sort(kept.begin(), kept.end(),
                      [&](const SeedRow& a, const SeedRow& b) { return options.sort->before(a.values, b.values); });
 
-  const std::string heading = "seeds " + std::to_string(options.seeds->first) + "-" +
-                              std::to_string(options.seeds->last) + ": " + std::to_string(kept.size()) + " of " +
-                              std::to_string(rows.size()) + " kept, " + sortText(options);
+  const std::string heading = "seeds " + std::to_string(options.seeds->first) + "-"
+    + std::to_string(options.seeds->last) + ": " + std::to_string(kept.size()) + " of " + std::to_string(rows.size())
+    + " kept, " + sortText(options);
   writeSheets(options.output, kept, heading, captionMeasuresFor(options), options.jobs, stop);
   // The index last: once it is there, the summary is complete.
   writeFile(options.output / indexName, [&] {
@@ -246,9 +242,9 @@ void summarizePack(const RenderOptions& options, const std::vector<std::filesyst
 
 std::string measuresCaption(const std::string& name, const Analysis::SoundMeasures& m)
 {
-  return name + ":  peak " + decibels(m.peakDb) + " dBFS,  RMS of the first second " + decibels(m.rmsFirstSecondDb) +
-         " dBFS,  " + (m.decay60Seconds ? "falls 60 dB in " + decayText(m) : "rings past the end") + ",  centroid " +
-         frequencyText(m.centroidHz) + ",  85 % roll-off " + frequencyText(m.rolloff85Hz);
+  return name + ":  peak " + decibels(m.peakDb) + " dBFS,  RMS of the first second " + decibels(m.rmsFirstSecondDb)
+    + " dBFS,  " + (m.decay60Seconds ? "falls 60 dB in " + decayText(m) : "rings past the end") + ",  centroid "
+    + frequencyText(m.centroidHz) + ",  85 % roll-off " + frequencyText(m.rolloff85Hz);
 }
 
 } // namespace
@@ -264,13 +260,12 @@ SoundSummary::SoundSummary(const RenderOptions& renderOptions) : options(renderO
     for (const auto& name : names) {
       std::error_code failed;
       if (std::filesystem::is_directory(options.output / name, failed))
-        throw UsageError("cannot write the pack's " + quoted(options.output / name) +
-                         ": a folder is in the way (allowed: a pack folder without folders named index.csv or "
-                         "sheet*.png)");
+        throw UsageError("cannot write the pack's " + quoted(options.output / name)
+                         + ": a folder is in the way (allowed: a pack folder without folders named index.csv or "
+                           "sheet*.png)");
     }
   }
-  if (!options.spectrogram)
-    return;
+  if (!options.spectrogram) return;
   try {
     spectrogramWriter = std::make_unique<BytesWriter>(*options.spectrogram);
   } catch (const FileError& error) {
