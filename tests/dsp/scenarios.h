@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +207,15 @@ Fingerprint fingerprint(const Scenario& scenario, const Setup& setup = {})
     setup);
   return result;
 }
+
+} // namespace Steinberg::Synth::Scenarios
+
+namespace SomeDSP {
+// The lane path's name in test names and messages.
+inline void PrintTo(LanePath path, std::ostream* out) { *out << nameOf(path); }
+} // namespace SomeDSP
+
+namespace Steinberg::Synth::Scenarios {
 
 // Every lane path the shipped engine has, for tests run on each (SomeDSP::canRun tells which this
 // build on this processor can run).
