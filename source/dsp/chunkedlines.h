@@ -147,9 +147,9 @@ public:
     if (withinRing && samples == chunkLength) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i) {
-        const __m256 in = input(i);
+        const WideLanes::Float8 in{input(i)};
         ChunkPoints::storeAlong(line + i * stride + at, ChunkPoints::midpoints(in, last[i]), in);
-        last[i] = WideLanes::lastLane(in);
+        last[i] = WideLanes::lastLane(in.v);
       }
       lines.advance(chunkLength);
       return;

@@ -91,7 +91,7 @@ public:
       _mm256_storeu_ps(line.fraction, _mm256_set1_ps(fraction[i]));
     }
 
-    ZORVALITH_WIDE __m256 weight(size_t i) const { return _mm256_broadcast_ss(&fraction[i]); }
+    ZORVALITH_WIDE WideLanes::Float8 weight(size_t i) const { return {_mm256_broadcast_ss(&fraction[i])}; }
   };
 
   // Whether no time moves: a glide step leaves each as it is, and so does every step after it
@@ -150,14 +150,14 @@ public:
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i)
-        _mm256_storeu_ps(outputs[i],
+        WideLanes::store(outputs[i],
                          ChunkPoints::readAlong(line + i * stride + reads.start[i], reads.weight(i), false));
       return true;
     }
     for (size_t i = 0; i < n; ++i, line += stride) {
       const bool full = reads.full >> i & 1u;
       if (alongRing >> i & 1u)
-        _mm256_storeu_ps(outputs[i], ChunkPoints::readAlong(line + reads.start[i], reads.weight(i), full));
+        WideLanes::store(outputs[i], ChunkPoints::readAlong(line + reads.start[i], reads.weight(i), full));
       else
         ChunkPoints::readBySample(lines, i, reads.start[i], reads.fraction[i], outputs[i], full);
     }
@@ -235,8 +235,8 @@ private:
       const bool alongRing = start <= lastStart && _mm256_movemask_epi8(_mm256_cmpeq_epi32(older, along)) == -1;
       const ChunkPoints::PointPairs points = alongRing ? ChunkPoints::pointsAlong(line + start)
                                                        : ChunkPoints::gathered(lines, line, older);
-      const __m256 output = ChunkPoints::between(points, fraction);
-      _mm256_storeu_ps(outputs[i], _mm256_blendv_ps(output, points.newer, _mm256_castsi256_ps(full)));
+      const WideLanes::Float8 output = ChunkPoints::between(points, {fraction});
+      WideLanes::store(outputs[i], WideLanes::select({_mm256_castsi256_ps(full)}, points.newer, output));
     }
     if (!_mm256_testz_si256(someFull, someFull)) reads.full = WideLanes::linesWithAny(reads.fullAt);
     reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
@@ -293,7 +293,7 @@ private:
         const ChunkPoints::PointPairs pair = along >> i & 1u
           ? ChunkPoints::pointsAlong(line + start[i])
           : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
-        _mm256_storeu_ps(outputs[i], pair.newer);
+        WideLanes::store(outputs[i], pair.newer);
         continue;
       }
       const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
@@ -301,7 +301,7 @@ private:
       const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
       if (along >> i & 1u) {
         prefetch(i, start[i]);
-        _mm256_storeu_ps(outputs[i], ChunkPoints::between(ChunkPoints::pointsAlong(line + start[i]), fraction));
+        WideLanes::store(outputs[i], ChunkPoints::between(ChunkPoints::pointsAlong(line + start[i]), {fraction}));
         continue;
       }
       // A delay that changes fast moves the reads faster than along the ring, or back. The points
@@ -311,7 +311,7 @@ private:
       const int32_t travel = lastRead - firstRead;
       prefetch(i, firstRead);
       prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
-      _mm256_storeu_ps(outputs[i], ChunkPoints::between(ChunkPoints::gathered(lines, line, older), fraction));
+      WideLanes::store(outputs[i], ChunkPoints::between(ChunkPoints::gathered(lines, line, older), {fraction}));
     }
     reads.full = full;
     reads.partlyFull = false;

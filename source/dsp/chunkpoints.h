@@ -18,8 +18,8 @@ using namespace WideLanes;
 
 // The two points that each sample of a chunk reads between.
 struct PointPairs {
-  __m256 older;
-  __m256 newer;
+  Float8 older;
+  Float8 newer;
 };
 
 // Sample m's older point lies 2m points after the first sample's when the reads run along time.
@@ -28,9 +28,8 @@ ZORVALITH_WIDE inline __m256i everyOtherPoint() { return _mm256_setr_epi32(0, 2,
 // The points of eight samples that read p[2m] and p[2m + 1].
 ZORVALITH_WIDE inline PointPairs pointsAlong(const float* p)
 {
-  const __m256 a = _mm256_loadu_ps(p), b = _mm256_loadu_ps(p + 8);
-  return {inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-          inSampleOrder(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))};
+  const Float8 a = load(p), b = load(p + 8);
+  return {{inSampleOrder(evenLanes(a, b).v)}, {inSampleOrder(oddLanes(a, b).v)}};
 }
 
 // The points of eight samples that read line from older on, gathered; the newer one at the
@@ -41,18 +40,18 @@ ZORVALITH_WIDE inline PointPairs gathered(const DelayLines<n>& lines, const floa
   const __m256i size = _mm256_set1_epi32(int32_t(lines.lineSize()));
   const __m256i next = _mm256_add_epi32(older, _mm256_set1_epi32(1));
   const __m256i newerAt = _mm256_andnot_si256(_mm256_cmpeq_epi32(next, size), next);
-  return {_mm256_i32gather_ps(line, older, 4), _mm256_i32gather_ps(line, newerAt, 4)};
+  return {{_mm256_i32gather_ps(line, older, 4)}, {_mm256_i32gather_ps(line, newerAt, 4)}};
 }
 
 // The read between two points, as DelayLines::read forms it.
-ZORVALITH_WIDE inline __m256 between(PointPairs points, __m256 fraction)
+ZORVALITH_WIDE inline Float8 between(PointPairs points, Float8 fraction)
 {
-  return _mm256_sub_ps(points.newer, _mm256_mul_ps(_mm256_sub_ps(points.newer, points.older), fraction));
+  return points.newer - (points.newer - points.older) * fraction;
 }
 
 // The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction each, or only
 // their newer points.
-ZORVALITH_WIDE inline __m256 readAlong(const float* p, __m256 fraction, bool newerOnly)
+ZORVALITH_WIDE inline Float8 readAlong(const float* p, Float8 fraction, bool newerOnly)
 {
   const PointPairs points = pointsAlong(p);
   return newerOnly ? points.newer : between(points, fraction);
@@ -60,18 +59,18 @@ ZORVALITH_WIDE inline __m256 readAlong(const float* p, __m256 fraction, bool new
 
 // Each sample's midpoint towards the input before it (before, for the first), as
 // DelayLines::write forms it.
-ZORVALITH_WIDE inline __m256 midpoints(__m256 in, float before)
+ZORVALITH_WIDE inline Float8 midpoints(Float8 in, float before)
 {
-  return _mm256_sub_ps(in, _mm256_mul_ps(_mm256_sub_ps(in, oneSampleLater(in, before)), _mm256_set1_ps(0.5f)));
+  return in - (in - Float8{oneSampleLater(in.v, before)}) * splat(0.5f);
 }
 
 // The chunk's 16 points from p on, each sample's midpoint then its input.
-ZORVALITH_WIDE inline void storeAlong(float* p, __m256 mid, __m256 in)
+ZORVALITH_WIDE inline void storeAlong(float* p, Float8 mid, Float8 in)
 {
-  const __m256 low = _mm256_unpacklo_ps(mid, in);  // samples 0, 1 | 4, 5
-  const __m256 high = _mm256_unpackhi_ps(mid, in); // samples 2, 3 | 6, 7
-  _mm256_storeu_ps(p, _mm256_permute2f128_ps(low, high, 0x20));
-  _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low, high, 0x31));
+  const Float8 low = interleaveLow(mid, in);   // samples 0, 1 | 4, 5
+  const Float8 high = interleaveHigh(mid, in); // samples 2, 3 | 6, 7
+  _mm256_storeu_ps(p, _mm256_permute2f128_ps(low.v, high.v, 0x20));
+  _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low.v, high.v, 0x31));
 }
 
 // Each sample's write position over the chunk.
@@ -104,14 +103,14 @@ ZORVALITH_WIDE inline void writeLine(DelayLines<n>& lines, size_t i, const float
                                      int32_t at, bool whole)
 {
   float* line = lines.storage() + i * lines.lineSize();
-  const __m256 in = _mm256_loadu_ps(inputs);
-  const __m256 mid = midpoints(in, before);
+  const Float8 in = load(inputs);
+  const Float8 mid = midpoints(in, before);
   if (whole) {
     storeAlong(line + at, mid, in);
     return;
   }
   float m[chunkLength];
-  _mm256_storeu_ps(m, mid);
+  store(m, mid);
   for (size_t k = 0; k < samples; ++k) { // around the ring's end, or some samples only
     line[at] = m[k];
     at = lines.wrap(at + 1);
