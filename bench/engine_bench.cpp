@@ -1,12 +1,16 @@
 // Rendering speed of the engine, in seconds of audio per second of CPU time, for the shipped
 // engine and the reference transcription side by side, and the memory each instance holds.
+// --lanes=four measures the shipped engine on its four-lane path (processors without AVX2)
+// instead of the fastest one this processor runs.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -102,11 +106,17 @@ const Patch heaviestPatch{{ID::fdn, 1.0},       {ID::allpass1Saturation, 1.0}, {
 const Patch glidingPatch{{ID::fdn, 1.0},        {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
                          {ID::stickDecay, 1.0},  {ID::smoothness, 1.0},         {ID::retriggerTime, 0.0}};
 
+// The lane path the shipped engine renders on.
+SomeDSP::LanePath shippedPath = SomeDSP::fastestLanePath();
+
 template <typename Engine> std::unique_ptr<Engine> makeEngine(const Patch& patch, double sampleRate)
 {
   auto engine = std::make_unique<Engine>();
   for (const auto& [id, value] : patch) engine->param.values[id]->setNormalizedValue(value);
-  engine->setup(sampleRate);
+  if constexpr (std::is_same_v<Engine, Steinberg::Synth::SynthEngine>)
+    engine->setup(sampleRate, shippedPath);
+  else
+    engine->setup(sampleRate);
   return engine;
 }
 
@@ -253,8 +263,8 @@ public:
   {
     ConsoleReporter::Finalize();
     std::printf("\nSeconds of audio per CPU second, block %zu, median of %d runs; the engines take turns within\n"
-                "each run, and the ratio is the median of the runs' own\n",
-                blockSize, repetitions);
+                "each run, and the ratio is the median of the runs' own; the shipped engine on %s\n",
+                blockSize, repetitions, SomeDSP::nameOf(shippedPath));
     std::printf("%-10s %8s %10s %10s %8s\n", "patch", "rate", "oracle", "shipped", "ratio");
     for (const auto& c : cases) {
       auto& figures = medians[caseName(c)];
@@ -287,8 +297,36 @@ void registerCases()
 
 } // namespace
 
+// Takes --lanes=four or --lanes=eight out of the arguments; false where the path named is unknown
+// or this processor cannot run it.
+bool takeLanePath(int& argc, char** argv)
+{
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* option = "--lanes=";
+    if (std::strncmp(argv[i], option, std::strlen(option)) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    const char* lanes = argv[i] + std::strlen(option);
+    if (std::strcmp(lanes, "four") == 0)
+      shippedPath = SomeDSP::LanePath::fourLanes;
+    else if (std::strcmp(lanes, "eight") == 0 && SomeDSP::canRun(SomeDSP::LanePath::eightLanes))
+      shippedPath = SomeDSP::LanePath::eightLanes;
+    else {
+      std::fprintf(stderr, "zorvalith-bench: --lanes=%s: allowed are four, and eight where the processor has AVX2\n",
+                   lanes);
+      return false;
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return true;
+}
+
 int main(int argc, char** argv)
 {
+  if (!takeLanePath(argc, argv)) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   registerCases();
