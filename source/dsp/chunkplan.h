@@ -286,36 +286,52 @@ private:
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingAhead();
-    const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
-    for (size_t i = 0; i < n; ++i, line += stride) {
-      if (full >> i & 1u) {
-        prefetch(i, start[i]);
-        const ChunkPoints::PointPairs pair = along >> i & 1u
-          ? ChunkPoints::pointsAlong(line + start[i])
-          : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
-        WideLanes::store(outputs[i], pair.newer);
-        continue;
+    if (full == 0) { // the usual case, without a test for full capacity per line
+#pragma GCC unroll 12
+      for (size_t i = 0; i < n; ++i)
+        WideLanes::store(outputs[i],
+                         readMoving(lines, i, line + i * stride, behind, start[i], along >> i & 1u, prefetch));
+    } else {
+      const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
+      for (size_t i = 0; i < n; ++i, line += stride) {
+        if (full >> i & 1u) {
+          prefetch(i, start[i]);
+          const ChunkPoints::PointPairs pair = along >> i & 1u
+            ? ChunkPoints::pointsAlong(line + start[i])
+            : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
+          WideLanes::store(outputs[i], pair.newer);
+        } else {
+          WideLanes::store(outputs[i], readMoving(lines, i, line, behind, start[i], along >> i & 1u, prefetch));
+        }
       }
-      const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
-      const __m256i whole = _mm256_cvttps_epi32(points);
-      const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
-      if (along >> i & 1u) {
-        prefetch(i, start[i]);
-        WideLanes::store(outputs[i], ChunkPoints::between(ChunkPoints::pointsAlong(line + start[i]), {fraction}));
-        continue;
-      }
-      // A delay that changes fast moves the reads faster than along the ring, or back. The points
-      // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
-      const __m256i older = WideLanes::readPosition(behind, whole, g.size);
-      const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
-      const int32_t travel = lastRead - firstRead;
-      prefetch(i, firstRead);
-      prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
-      WideLanes::store(outputs[i], ChunkPoints::between(ChunkPoints::gathered(lines, line, older), {fraction}));
     }
     reads.full = full;
     reads.partlyFull = false;
     return true;
+  }
+
+  // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points
+  // from line on: along the ring from start, or gathered.
+  ZORVALITH_WIDE_INLINE WideLanes::Float8 readMoving(const DelayLines<n>& lines, size_t i, const float* line,
+                                                     __m256i behind, int32_t start, bool along,
+                                                     const typename DelayLines<n>::Prefetch& prefetch) const
+  {
+    const auto g = lines.geometry();
+    const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), _mm256_set1_ps(g.rate));
+    const __m256i whole = _mm256_cvttps_epi32(points);
+    const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
+    if (along) {
+      prefetch(i, start);
+      return ChunkPoints::between(ChunkPoints::pointsAlong(line + start), {fraction});
+    }
+    // A delay that changes fast moves the reads faster than along the ring, or back. The points
+    // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
+    const __m256i older = WideLanes::readPosition(behind, whole, g.size);
+    const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
+    const int32_t travel = lastRead - firstRead;
+    prefetch(i, firstRead);
+    prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
+    return ChunkPoints::between(ChunkPoints::gathered(lines, line, older), {fraction});
   }
 
   // The reads with every time standing still: located once, as locate would locate every sample;
