@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "chunkpoints.h"
@@ -196,9 +195,11 @@ private:
   // The reads with every time gliding, sample by sample, and every line's outputs over the chunk
   // from them as if it were taken (the newer points of samples at full capacity); returns how
   // many samples, from the first, read only before the chunk (0 where some line is at full
-  // capacity for only part of it).
-  ZORVALITH_WIDE size_t locateGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times, GlidingReads& reads,
-                                      ChunkOf<n>& outputs)
+  // capacity for only part of it). Not inlined: in the caller its registers would make the
+  // standing plan's code costlier.
+  ZORVALITH_WIDE __attribute__((noinline)) size_t locateGliding(const DelayLines<n>& lines,
+                                                                const SmootherLanes<n>& times, GlidingReads& reads,
+                                                                ChunkOf<n>& outputs)
   {
     // The glide runs along time with the lines side by side; the rest line by line, along time.
     float firstSeconds[n];
@@ -290,7 +291,7 @@ private:
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i)
         WideLanes::store(outputs[i],
-                         readMoving(lines, i, line + i * stride, behind, start[i], along >> i & 1u, prefetch));
+                         readMoving(lines, i, line + i * stride, rate, behind, start[i], along >> i & 1u, prefetch));
     } else {
       const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
       for (size_t i = 0; i < n; ++i, line += stride) {
@@ -301,7 +302,7 @@ private:
             : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
           WideLanes::store(outputs[i], pair.newer);
         } else {
-          WideLanes::store(outputs[i], readMoving(lines, i, line, behind, start[i], along >> i & 1u, prefetch));
+          WideLanes::store(outputs[i], readMoving(lines, i, line, rate, behind, start[i], along >> i & 1u, prefetch));
         }
       }
     }
@@ -313,11 +314,10 @@ private:
   // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points
   // from line on: along the ring from start, or gathered.
   ZORVALITH_WIDE_INLINE WideLanes::Float8 readMoving(const DelayLines<n>& lines, size_t i, const float* line,
-                                                     __m256i behind, int32_t start, bool along,
+                                                     __m256 rate, __m256i behind, int32_t start, bool along,
                                                      const typename DelayLines<n>::Prefetch& prefetch) const
   {
-    const auto g = lines.geometry();
-    const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), _mm256_set1_ps(g.rate));
+    const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
     const __m256i whole = _mm256_cvttps_epi32(points);
     const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
     if (along) {
@@ -326,7 +326,7 @@ private:
     }
     // A delay that changes fast moves the reads faster than along the ring, or back. The points
     // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
-    const __m256i older = WideLanes::readPosition(behind, whole, g.size);
+    const __m256i older = WideLanes::readPosition(behind, whole, int32_t(lines.lineSize()));
     const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
     const int32_t travel = lastRead - firstRead;
     prefetch(i, firstRead);
@@ -365,38 +365,34 @@ private:
   ZORVALITH_WIDE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
     bool oneWay = true;
-    float bySample[chunkLength][n];
     for (size_t k = 0; k < registers; ++k) {
       const __m256 start = _mm256_loadu_ps(&times.value[first(k)]);
       const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
       const __m256 step = _mm256_loadu_ps(&times.step[first(k)]);
+      __m256 bySample[chunkLength]; // the register's lines, sample by sample
       // Far from its target all through the chunk, a time only moves by its step.
       const __m256 moved = _mm256_add_ps(start, step);
-      __m256 value = moved;
-      _mm256_storeu_ps(&bySample[0][first(k)], value);
-      for (size_t m = 1; m < chunkLength; ++m) {
-        value = _mm256_add_ps(value, step);
-        _mm256_storeu_ps(&bySample[m][first(k)], value);
-      }
-      if (!WideLanes::onlyMoves(start, target, moved, value)) {
+      bySample[0] = moved;
+      for (size_t m = 1; m < chunkLength; ++m) bySample[m] = _mm256_add_ps(bySample[m - 1], step);
+      if (!WideLanes::onlyMoves(start, target, moved, bySample[chunkLength - 1])) {
         // Some time stands or snaps to its target. Each should still go one way, if at all; as
         // that costs little to check, it is checked.
         __m256 rose = _mm256_setzero_ps(), fell = rose;
-        value = start;
+        __m256 value = start;
         for (size_t m = 0; m < chunkLength; ++m) {
           const __m256 next = WideLanes::glide(value, target, step);
           rose = _mm256_or_ps(rose, _mm256_cmp_ps(next, value, _CMP_GT_OQ));
           fell = _mm256_or_ps(fell, _mm256_cmp_ps(next, value, _CMP_LT_OQ));
           value = next;
-          _mm256_storeu_ps(&bySample[m][first(k)], value);
+          bySample[m] = value;
         }
         oneWay = oneWay && _mm256_testz_ps(rose, fell);
       }
-      _mm256_storeu_ps(&planned[first(k)], value);
+      _mm256_storeu_ps(&planned[first(k)], bySample[chunkLength - 1]);
+      _mm256_storeu_ps(&firstSeconds[first(k)], bySample[0]);
+      // Where registers overlap, the lines of both are the same bits.
+      WideLanes::transposeEight(bySample, seconds[first(k)], chunkLength);
     }
-    std::memcpy(firstSeconds, bySample[0], sizeof firstSeconds);
-    for (size_t k = 0; k < registers; ++k)
-      WideLanes::transposeEight(&bySample[0][first(k)], n, seconds[first(k)], chunkLength);
     return oneWay;
   }
 

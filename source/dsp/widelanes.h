@@ -166,15 +166,13 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
   }
 }
 
-// Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
-// stride toStride).
-ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
+// Eight rows of eight floats as columns into to (row stride toStride).
+ZORVALITH_WIDE_INLINE void transposeEight(const __m256 (&rows)[8], float* to, size_t toStride)
 {
   __m256 r[8], t[8];
-  for (size_t m = 0; m < 8; ++m) r[m] = _mm256_loadu_ps(from + m * fromStride);
   for (size_t m = 0; m < 8; m += 2) {
-    t[m] = _mm256_unpacklo_ps(r[m], r[m + 1]);
-    t[m + 1] = _mm256_unpackhi_ps(r[m], r[m + 1]);
+    t[m] = _mm256_unpacklo_ps(rows[m], rows[m + 1]);
+    t[m + 1] = _mm256_unpackhi_ps(rows[m], rows[m + 1]);
   }
   for (size_t m = 0; m < 8; m += 4) {
     r[m] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(1, 0, 1, 0));
@@ -186,6 +184,15 @@ ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, 
     _mm256_storeu_ps(to + i * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x20));
     _mm256_storeu_ps(to + (i + 4) * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x31));
   }
+}
+
+// Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
+// stride toStride).
+ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
+{
+  __m256 rows[8];
+  for (size_t m = 0; m < 8; ++m) rows[m] = _mm256_loadu_ps(from + m * fromStride);
+  transposeEight(rows, to, toStride);
 }
 
 // The chunk's values one sample later: lane m holds sample m - 1, lane 0 the sample before it.
