@@ -147,16 +147,16 @@ public:
     if (withinRing && samples == chunkLength) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i) {
-        const WideLanes::Float8 in{input(i)};
+        const WideLanes::Float8 in = input(i);
         ChunkPoints::storeAlong(line + i * stride + at, ChunkPoints::midpoints(in, last[i]), in);
-        last[i] = WideLanes::lastLane(in.v);
+        last[i] = WideLanes::lastLane(in);
       }
       lines.advance(chunkLength);
       return;
     }
     for (size_t i = 0; i < n; ++i) {
       float inputs[chunkLength];
-      _mm256_storeu_ps(inputs, input(i));
+      WideLanes::store(inputs, input(i));
       writeLine(lines, i, inputs, last[i], samples);
       last[i] = inputs[samples - 1];
     }
@@ -210,7 +210,7 @@ private:
   // Inputs of the lines over a chunk, line by line, for write.
   struct ChunkInputs {
     const ChunkOf<n>& inputs;
-    ZORVALITH_WIDE __m256 operator()(size_t i) const { return _mm256_loadu_ps(inputs[i]); }
+    ZORVALITH_WIDE WideLanes::Float8 operator()(size_t i) const { return WideLanes::load(inputs[i]); }
   };
 
   bool decline()

@@ -61,7 +61,7 @@ ZORVALITH_WIDE inline Float8 readAlong(const float* p, Float8 fraction, bool new
 // DelayLines::write forms it.
 ZORVALITH_WIDE inline Float8 midpoints(Float8 in, float before)
 {
-  return in - (in - Float8{oneSampleLater(in.v, before)}) * splat(0.5f);
+  return in - (in - oneSampleLater(in, before)) * splat(0.5f);
 }
 
 // The chunk's 16 points from p on, each sample's midpoint then its input.

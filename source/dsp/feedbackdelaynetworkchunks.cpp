@@ -95,12 +95,13 @@ namespace {
 // Every line's inputs over the chunk from the network's inputs x and the lines' feedback and gain,
 // line by line: (x + feedback) * gain, as in process.
 struct LineInputs {
-  __m256 x;
+  WideLanes::Float8 x;
   const ChunkOf<FeedbackDelayNetwork::lineCount>& feedback;
   const float* gain;
-  ZORVALITH_WIDE __m256 operator()(size_t i) const
+  ZORVALITH_WIDE WideLanes::Float8 operator()(size_t i) const
   {
-    return _mm256_mul_ps(_mm256_add_ps(x, _mm256_loadu_ps(feedback[i])), _mm256_set1_ps(gain[i]));
+    using namespace WideLanes;
+    return (x + load(feedback[i])) * splat(gain[i]);
   }
 };
 
@@ -130,29 +131,29 @@ template <typename Term> ZORVALITH_WIDE inline float addFrom(size_t first, float
 
 template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::sumsAhead()
 {
+  using namespace WideLanes;
   FeedbackDelayNetwork& network = theNetwork;
   // Each sample's output sums its line outputs in line order, from 0.
-  __m256 sum = _mm256_setzero_ps();
+  Float8 sum = splat(0.0f);
 #pragma GCC unroll 12
   for (size_t i = 0; i < lineCount; ++i) {
-    if (i == split) _mm256_storeu_ps(partialSum, sum);
-    sum = _mm256_add_ps(sum, _mm256_loadu_ps(chunkOutput[i]));
+    if (i == split) store(partialSum, sum);
+    sum = sum + load(chunkOutput[i]);
   }
-  _mm256_storeu_ps(chunkSum, sum);
+  store(chunkSum, sum);
 
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0.
-  __m256 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j)
-    earlier[j] = WideLanes::oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
+  Float8 earlier[lineCount];
+  for (size_t j = 0; j < lineCount; ++j) earlier[j] = oneSampleLater(load(chunkOutput[j]), network.lineOutput[j]);
   for (size_t i = 0; i < lineCount; ++i) {
-    __m256 row = _mm256_setzero_ps();
+    Float8 row = splat(0.0f);
 #pragma GCC unroll 12
     for (size_t j = 0; j < lineCount; ++j) {
-      if (j == split) _mm256_storeu_ps(partialFeedback[i], row);
-      row = _mm256_add_ps(row, _mm256_mul_ps(_mm256_load_ps(weightsAlongChunk[j * lineCount + i]), earlier[j]));
+      if (j == split) store(partialFeedback[i], row);
+      row = row + loadAligned(weightsAlongChunk[j * lineCount + i]) * earlier[j];
     }
-    _mm256_storeu_ps(chunkFeedback[i], row);
+    store(chunkFeedback[i], row);
   }
 }
 
@@ -234,11 +235,11 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)
   FeedbackDelayNetwork& network = theNetwork;
   // Up to sample m the feedback came ahead from good outputs, so the inputs of the lines by sample up
   // to there are written at once.
-  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain};
+  const LineInputs input{WideLanes::load(chunkInput), chunkFeedback, network.inputGain};
   for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     float inputs[chunkLength];
-    _mm256_storeu_ps(inputs, input(i));
+    WideLanes::store(inputs, input(i));
     chunk.writeLineFirst(network.lines, i, inputs, m + 1);
     bySampleInput[i] = inputs[m];
   }
@@ -246,12 +247,9 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)
 
 ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::feedbackBounded(uint32_t rows) const
 {
-  const __m256 bound = _mm256_set1_ps(inputBound);
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  for (; rows != 0; rows &= rows - 1) {
-    const __m256 magnitude = _mm256_andnot_ps(sign, _mm256_loadu_ps(chunkFeedback[__builtin_ctz(rows)]));
-    if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, bound, _CMP_LE_OQ)) != 0xff) return false;
-  }
+  using namespace WideLanes;
+  for (; rows != 0; rows &= rows - 1)
+    if (laneBits(atLeast(splat(inputBound), magnitude(load(chunkFeedback[__builtin_ctz(rows)])))) != 0xff) return false;
   return true;
 }
 
@@ -271,6 +269,7 @@ ZORVALITH_WIDE float FeedbackDelayNetworkChunks::leaveChunk(size_t m, float x)
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
 {
+  using namespace WideLanes;
   FeedbackDelayNetwork& network = theNetwork;
   if (left) {
     left = false;
@@ -282,29 +281,28 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
     // them at a time (so that they stay in registers).
     constexpr size_t half = lineCount / 2;
     for (size_t first = 0; first < lineCount; first += half) {
-      __m256 rows[half];
-      for (size_t r = 0; r < half; ++r) rows[r] = _mm256_load_ps(partialFeedback[first + r]);
+      Float8 rows[half];
+      for (size_t r = 0; r < half; ++r) rows[r] = loadAligned(partialFeedback[first + r]);
       for (size_t j = firstBySample; j < lineCount; ++j) {
-        const __m256 earlier = WideLanes::oneSampleLater(_mm256_loadu_ps(chunkOutput[j]), network.lineOutput[j]);
+        const Float8 earlier = oneSampleLater(load(chunkOutput[j]), network.lineOutput[j]);
         const auto* weight = &weightsAlongChunk[j * lineCount + first];
 #pragma GCC unroll 6
-        for (size_t r = 0; r < half; ++r)
-          rows[r] = _mm256_add_ps(rows[r], _mm256_mul_ps(_mm256_load_ps(weight[r]), earlier));
+        for (size_t r = 0; r < half; ++r) rows[r] = rows[r] + loadAligned(weight[r]) * earlier;
       }
-      for (size_t r = 0; r < half; ++r) _mm256_storeu_ps(chunkFeedback[first + r], rows[r]);
+      for (size_t r = 0; r < half; ++r) store(chunkFeedback[first + r], rows[r]);
     }
   }
   for (size_t j = 0; j < lineCount; ++j) network.lineOutput[j] = chunkOutput[j][chunkLength - 1];
 
-  chunk.write(network.lines, LineInputs{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain});
+  chunk.write(network.lines, LineInputs{load(chunkInput), chunkFeedback, network.inputGain});
   chunk.commit(network.lineTime);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::lineInputs(ChunkOf<lineCount>& inputs) const
 {
   FeedbackDelayNetwork& network = theNetwork;
-  const LineInputs input{_mm256_loadu_ps(chunkInput), chunkFeedback, network.inputGain};
-  for (size_t i = 0; i < lineCount; ++i) _mm256_storeu_ps(inputs[i], input(i));
+  const LineInputs input{WideLanes::load(chunkInput), chunkFeedback, network.inputGain};
+  for (size_t i = 0; i < lineCount; ++i) WideLanes::store(inputs[i], input(i));
 }
 
 } // namespace SomeDSP

@@ -43,6 +43,8 @@ struct Int8 {
 };
 
 ZORVALITH_WIDE_INLINE Float8 load(const float* p) { return {_mm256_loadu_ps(p)}; }
+// load from a 32-byte aligned address.
+ZORVALITH_WIDE_INLINE Float8 loadAligned(const float* p) { return {_mm256_load_ps(p)}; }
 ZORVALITH_WIDE_INLINE void store(float* p, Float8 a) { _mm256_storeu_ps(p, a.v); }
 ZORVALITH_WIDE_INLINE Float8 splat(float x) { return {_mm256_set1_ps(x)}; }
 ZORVALITH_WIDE_INLINE Float8 operator+(Float8 a, Float8 b) { return {_mm256_add_ps(a.v, b.v)}; }
@@ -196,10 +198,10 @@ ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, 
 }
 
 // The chunk's values one sample later: lane m holds sample m - 1, lane 0 the sample before it.
-ZORVALITH_WIDE inline __m256 oneSampleLater(__m256 chunk, float before)
+ZORVALITH_WIDE_INLINE Float8 oneSampleLater(Float8 chunk, float before)
 {
-  const __m256 rotated = _mm256_permutevar8x32_ps(chunk, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
-  return _mm256_blend_ps(rotated, _mm256_set1_ps(before), 1);
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
 // The last lane of v.
@@ -207,6 +209,7 @@ ZORVALITH_WIDE inline float lastLane(__m256 v)
 {
   return _mm_cvtss_f32(_mm_permute_ps(_mm256_extractf128_ps(v, 1), _MM_SHUFFLE(3, 3, 3, 3)));
 }
+ZORVALITH_WIDE_INLINE float lastLane(Float8 v) { return lastLane(v.v); }
 ZORVALITH_WIDE inline int32_t lastLane(__m256i v) { return _mm256_extract_epi32(v, 7); }
 
 // Every lane of v set to its first.
