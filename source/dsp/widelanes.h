@@ -93,6 +93,19 @@ ZORVALITH_WIDE_INLINE Float8 oddLanes(Float8 a, Float8 b)
 {
   return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))};
 }
+// [a0, a1, b0, b1 | a4, a5, b4, b5] and [a2, a3, b2, b3 | a6, a7, b6, b7]: the pairs of lanes of
+// either half.
+ZORVALITH_WIDE_INLINE Float8 lowPairs(Float8 a, Float8 b)
+{
+  return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(1, 0, 1, 0))};
+}
+ZORVALITH_WIDE_INLINE Float8 highPairs(Float8 a, Float8 b)
+{
+  return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 2, 3, 2))};
+}
+// [a0 to a3, b0 to b3] and [a4 to a7, b4 to b7]: the low halves of a and b, and their high ones.
+ZORVALITH_WIDE_INLINE Float8 lowHalves(Float8 a, Float8 b) { return {_mm256_permute2f128_ps(a.v, b.v, 0x20)}; }
+ZORVALITH_WIDE_INLINE Float8 highHalves(Float8 a, Float8 b) { return {_mm256_permute2f128_ps(a.v, b.v, 0x31)}; }
 // The halves of eight lanes as four, and four and four as eight.
 ZORVALITH_WIDE_INLINE Lanes::Float4 lowHalf(Float8 a) { return {_mm256_castps256_ps128(a.v)}; }
 ZORVALITH_WIDE_INLINE Lanes::Float4 highHalf(Float8 a) { return {_mm256_extractf128_ps(a.v, 1)}; }
@@ -169,31 +182,36 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
 }
 
 // Eight rows of eight floats as columns into to (row stride toStride).
-ZORVALITH_WIDE_INLINE void transposeEight(const __m256 (&rows)[8], float* to, size_t toStride)
+ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, size_t toStride)
 {
-  __m256 r[8], t[8];
+  Float8 r[8], t[8];
   for (size_t m = 0; m < 8; m += 2) {
-    t[m] = _mm256_unpacklo_ps(rows[m], rows[m + 1]);
-    t[m + 1] = _mm256_unpackhi_ps(rows[m], rows[m + 1]);
+    t[m] = interleaveLow(rows[m], rows[m + 1]);
+    t[m + 1] = interleaveHigh(rows[m], rows[m + 1]);
   }
   for (size_t m = 0; m < 8; m += 4) {
-    r[m] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(1, 0, 1, 0));
-    r[m + 1] = _mm256_shuffle_ps(t[m], t[m + 2], _MM_SHUFFLE(3, 2, 3, 2));
-    r[m + 2] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(1, 0, 1, 0));
-    r[m + 3] = _mm256_shuffle_ps(t[m + 1], t[m + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    r[m] = lowPairs(t[m], t[m + 2]);
+    r[m + 1] = highPairs(t[m], t[m + 2]);
+    r[m + 2] = lowPairs(t[m + 1], t[m + 3]);
+    r[m + 3] = highPairs(t[m + 1], t[m + 3]);
   }
   for (size_t i = 0; i < 4; ++i) {
-    _mm256_storeu_ps(to + i * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x20));
-    _mm256_storeu_ps(to + (i + 4) * toStride, _mm256_permute2f128_ps(r[i], r[i + 4], 0x31));
+    store(to + i * toStride, lowHalves(r[i], r[i + 4]));
+    store(to + (i + 4) * toStride, highHalves(r[i], r[i + 4]));
   }
+}
+ZORVALITH_WIDE_INLINE void transposeEight(const __m256 (&rows)[8], float* to, size_t toStride)
+{
+  const Float8 wide[8] = {{rows[0]}, {rows[1]}, {rows[2]}, {rows[3]}, {rows[4]}, {rows[5]}, {rows[6]}, {rows[7]}};
+  transposeEight(wide, to, toStride);
 }
 
 // Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
 // stride toStride).
 ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
 {
-  __m256 rows[8];
-  for (size_t m = 0; m < 8; ++m) rows[m] = _mm256_loadu_ps(from + m * fromStride);
+  Float8 rows[8];
+  for (size_t m = 0; m < 8; ++m) rows[m] = load(from + m * fromStride);
   transposeEight(rows, to, toStride);
 }
 
