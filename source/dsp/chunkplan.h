@@ -99,14 +99,14 @@ public:
   // still beyond the snap distance.
   ZORVALITH_WIDE static bool timesStandStill(const SmootherLanes<n>& times)
   {
-    __m256i still = _mm256_set1_epi32(-1);
+    using namespace WideLanes;
+    Int8 still = splat(int32_t(-1));
     for (size_t k = 0; k < registers; ++k) {
-      const __m256 value = _mm256_loadu_ps(&times.value[first(k)]);
-      const __m256 next = WideLanes::glide(value, _mm256_loadu_ps(&times.target[first(k)]),
-                                           _mm256_loadu_ps(&times.step[first(k)]));
-      still = _mm256_and_si256(still, _mm256_cmpeq_epi32(_mm256_castps_si256(next), _mm256_castps_si256(value)));
+      const Float8 value = load(&times.value[first(k)]);
+      const Float8 next = WideLanes::glide(value, load(&times.target[first(k)]), load(&times.step[first(k)]));
+      still = still & sameBits(next, value);
     }
-    return WideLanes::laneBits(still) == 0xff;
+    return laneBits(still) == 0xff;
   }
 
   // Plans the reads with every time standing still.
@@ -166,14 +166,12 @@ public:
   // Whether the outputs of the lines named are all finite and none is -0.
   ZORVALITH_WIDE static bool newerPointsPlain(const ChunkOf<n>& outputs, uint32_t which)
   {
-    const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
-    const __m256 negativeZero = _mm256_castsi256_ps(_mm256_set1_epi32(int32_t(0x80000000u)));
+    using namespace WideLanes;
+    const Float8 largest = splat(std::numeric_limits<float>::max());
     for (; which != 0; which &= which - 1) {
-      const __m256 v = _mm256_loadu_ps(outputs[__builtin_ctz(which)]);
-      const __m256 magnitude = _mm256_andnot_ps(negativeZero, v);
-      const __m256 finite = _mm256_cmp_ps(magnitude, largest, _CMP_LE_OQ);
-      const __m256i minusZero = _mm256_cmpeq_epi32(_mm256_castps_si256(v), _mm256_castps_si256(negativeZero));
-      if (_mm256_movemask_ps(finite) != 0xff || !_mm256_testz_si256(minusZero, minusZero)) return false;
+      const Float8 v = load(outputs[__builtin_ctz(which)]);
+      const Float8 finite = atLeast(largest, magnitude(v));
+      if (laneBits(finite) != 0xff || anyLane(sameBits(v, splat(-0.0f)))) return false;
     }
     return true;
   }
@@ -340,24 +338,22 @@ private:
   template <typename Geometry>
   ZORVALITH_WIDE size_t locateStill(const Geometry& g, const SmootherLanes<n>& times, StillReads& reads)
   {
-    const __m256i behind = _mm256_set1_epi32(g.writeIndex + g.size);
-    __m256i shortest = _mm256_set1_epi32(int32_t(2 * chunkLength));
+    using namespace WideLanes;
+    const Int8 behind = splat(g.writeIndex + g.size);
+    Int8 shortest = splat(int32_t(2 * chunkLength));
     for (size_t k = 0; k < registers; ++k) {
-      const __m256 seconds = _mm256_loadu_ps(&times.value[first(k)]);
-      _mm256_storeu_ps(&planned[first(k)], seconds);
-      __m256 f;
+      const Float8 seconds = load(&times.value[first(k)]);
+      store(&planned[first(k)], seconds);
+      __m256 fraction;
       __m256i whole;
-      const __m256i older = WideLanes::locate(g, seconds, behind, f, whole);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.start[first(k)]), older);
-      _mm256_storeu_ps(&reads.fraction[first(k)], f);
-      shortest = _mm256_min_epi32(shortest, whole);
-      reads.full |= WideLanes::laneBits(fullLanes(whole, g.size)) << first(k);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&reads.whole[first(k)]), whole);
+      const Int8 older{locate(g, seconds.v, behind.v, fraction, whole)};
+      store(&reads.start[first(k)], older);
+      store(&reads.fraction[first(k)], Float8{fraction});
+      shortest = least(shortest, Int8{whole});
+      reads.full |= laneBits(fullLanes(whole, g.size)) << first(k);
+      store(&reads.whole[first(k)], Int8{whole});
     }
-    __m128i least = _mm_min_epi32(_mm256_castsi256_si128(shortest), _mm256_extracti128_si256(shortest, 1));
-    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
-    least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
-    return size_t(_mm_cvtsi128_si32(least) / 2);
+    return size_t(leastLane(shortest) / 2);
   }
 
   // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the

@@ -77,6 +77,17 @@ ZORVALITH_WIDE_INLINE Int8 wrapBelow(Int8 a, Int8 b)
   const __m256i below = _mm256_cmpgt_epi32(b.v, a.v);
   return {_mm256_sub_epi32(a.v, _mm256_andnot_si256(below, b.v))};
 }
+ZORVALITH_WIDE_INLINE Int8 operator&(Int8 a, Int8 b) { return {_mm256_and_si256(a.v, b.v)}; }
+// Masks: all bits set where a < b, and where a and b have the same bits (as integers: -0 is not 0).
+ZORVALITH_WIDE_INLINE Int8 lessThan(Int8 a, Int8 b) { return {_mm256_cmpgt_epi32(b.v, a.v)}; }
+ZORVALITH_WIDE_INLINE Int8 sameBits(Float8 a, Float8 b)
+{
+  return {_mm256_cmpeq_epi32(_mm256_castps_si256(a.v), _mm256_castps_si256(b.v))};
+}
+// The lesser of a and b, lane by lane.
+ZORVALITH_WIDE_INLINE Int8 least(Int8 a, Int8 b) { return {_mm256_min_epi32(a.v, b.v)}; }
+// Whether any lane of a mask is set.
+ZORVALITH_WIDE_INLINE bool anyLane(Int8 mask) { return !_mm256_testz_si256(mask.v, mask.v); }
 // Truncation towards zero (exact below 2^31) and back.
 ZORVALITH_WIDE_INLINE Int8 truncate(Float8 a) { return {_mm256_cvttps_epi32(a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 toFloat(Int8 a) { return {_mm256_cvtepi32_ps(a.v)}; }
@@ -122,6 +133,17 @@ ZORVALITH_WIDE_INLINE bool anyEqual(Int8 a, Int8 b)
 
 // One bit per lane of a mask, lane 0 lowest.
 ZORVALITH_WIDE_INLINE uint32_t laneBits(Float8 mask) { return uint32_t(_mm256_movemask_ps(mask.v)); }
+
+ZORVALITH_WIDE_INLINE uint32_t laneBits(Int8 mask) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(mask.v))); }
+
+// The least of the lanes of a (a few steps: halves, then pairs, then lanes).
+ZORVALITH_WIDE_INLINE int32_t leastLane(Int8 a)
+{
+  __m128i least = _mm_min_epi32(_mm256_castsi256_si128(a.v), _mm256_extracti128_si256(a.v, 1));
+  least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_epi32(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(least);
+}
 
 // glide on eight lanes at once, as on four.
 ZORVALITH_WIDE_INLINE Float8 glide(Float8 value, Float8 target, Float8 step)
