@@ -61,8 +61,8 @@ public:
     // Takes line i's reads down, sample by sample.
     ZORVALITH_WIDE void takeDown(const DelayLines<n>&, size_t i, LineReads& line) const
     {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.older), older[i]);
-      _mm256_storeu_ps(line.fraction, fraction[i]);
+      WideLanes::store(line.older, WideLanes::Int8{older[i]});
+      WideLanes::store(line.fraction, WideLanes::Float8{fraction[i]});
     }
   };
 
@@ -84,10 +84,10 @@ public:
     // Takes line i's reads down, sample by sample.
     ZORVALITH_WIDE void takeDown(const DelayLines<n>& lines, size_t i, LineReads& line) const
     {
-      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start[i]), ChunkPoints::everyOtherPoint());
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.older),
-                          WideLanes::wrapOnce(along, int32_t(lines.lineSize())));
-      _mm256_storeu_ps(line.fraction, _mm256_set1_ps(fraction[i]));
+      using namespace WideLanes;
+      const Int8 along = splat(start[i]) + Int8{ChunkPoints::everyOtherPoint()};
+      store(line.older, wrapBelow(along, splat(int32_t(lines.lineSize()))));
+      store(line.fraction, splat(fraction[i]));
     }
 
     ZORVALITH_WIDE WideLanes::Float8 weight(size_t i) const { return {_mm256_broadcast_ss(&fraction[i])}; }
@@ -183,11 +183,14 @@ public:
 private:
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
   // written so far.
-  ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest) { return _mm256_cmpgt_epi32(nearest, whole); }
+  ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest)
+  {
+    return WideLanes::lessThan(WideLanes::Int8{whole}, WideLanes::Int8{nearest}).v;
+  }
   // The lanes at full capacity, whose older point is the input just written.
   ZORVALITH_WIDE static __m256i fullLanes(__m256i whole, int32_t size)
   {
-    return _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(size - 2));
+    return WideLanes::lessThan(WideLanes::splat(size - 2), WideLanes::Int8{whole}).v;
   }
 
   // The reads with every time gliding, sample by sample, and every line's outputs over the chunk
@@ -203,43 +206,44 @@ private:
     float firstSeconds[n];
     const bool oneWay = glide(times, seconds, firstSeconds);
 
+    using namespace WideLanes;
     const auto g = lines.geometry();
-    const __m256i behind = _mm256_add_epi32(ChunkPoints::writePositions(lines), _mm256_set1_epi32(g.size));
-    if (oneWay && readInRange(lines, behind, firstSeconds, reads, outputs)) return chunkLength;
+    const Int8 behind = Int8{ChunkPoints::writePositions(lines)} + splat(g.size);
+    if (oneWay && readInRange(lines, behind.v, firstSeconds, reads, outputs)) return chunkLength;
 
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     const auto prefetch = lines.prefetchingAhead();
     const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
-    __m256i intoChunk = _mm256_setzero_si256(), someFull = intoChunk, partlyFull = intoChunk;
+    Int8 intoChunk = splat(0), someFull = intoChunk, partlyFull = intoChunk;
     for (size_t i = 0; i < n; ++i, line += stride) {
       __m256 fraction;
       __m256i whole;
-      const __m256i older = WideLanes::locate(g, _mm256_loadu_ps(seconds[i]), behind, fraction, whole);
+      const __m256i older = locate(g, load(seconds[i]).v, behind.v, fraction, whole);
       reads.older[i] = older;
       reads.fraction[i] = fraction;
       reads.inChunk[i] = tooShort(whole, nearest);
-      intoChunk = _mm256_or_si256(intoChunk, reads.inChunk[i]);
-      const __m256i full = fullLanes(whole, g.size);
-      reads.fullAt[i] = full;
-      someFull = _mm256_or_si256(someFull, full);
-      partlyFull = _mm256_or_si256(partlyFull, _mm256_xor_si256(full, WideLanes::firstLane(full)));
+      intoChunk = intoChunk | Int8{reads.inChunk[i]};
+      const Int8 full{fullLanes(whole, g.size)};
+      reads.fullAt[i] = full.v;
+      someFull = someFull | full;
+      partlyFull = partlyFull | (full ^ Int8{firstLane(full.v)});
 
       // The reads run along the ring, two points a sample, unless the delay's whole points change
       // within the chunk or the reads turn around the ring's end: then they are gathered.
       const int32_t start = _mm256_cvtsi256_si32(older);
       prefetch(i, start);
-      const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(start), ChunkPoints::everyOtherPoint());
-      const bool alongRing = start <= lastStart && _mm256_movemask_epi8(_mm256_cmpeq_epi32(older, along)) == -1;
+      const Int8 along = splat(start) + Int8{ChunkPoints::everyOtherPoint()};
+      const bool alongRing = start <= lastStart && allEqual(Int8{older}, along);
       const ChunkPoints::PointPairs points = alongRing ? ChunkPoints::pointsAlong(line + start)
                                                        : ChunkPoints::gathered(lines, line, older);
-      const WideLanes::Float8 output = ChunkPoints::between(points, {fraction});
-      WideLanes::store(outputs[i], WideLanes::select({_mm256_castsi256_ps(full)}, points.newer, output));
+      const Float8 output = ChunkPoints::between(points, {fraction});
+      store(outputs[i], select({_mm256_castsi256_ps(full.v)}, points.newer, output));
     }
-    if (!_mm256_testz_si256(someFull, someFull)) reads.full = WideLanes::linesWithAny(reads.fullAt);
-    reads.partlyFull = !_mm256_testz_si256(partlyFull, partlyFull);
-    const uint32_t shortSamples = WideLanes::laneBits(intoChunk); // lane m: some line reads into the chunk
+    if (anyLane(someFull)) reads.full = linesWithAny(reads.fullAt);
+    reads.partlyFull = anyLane(partlyFull);
+    const uint32_t shortSamples = laneBits(intoChunk); // lane m: some line reads into the chunk
     return reads.partlyFull ? 0 : shortSamples == 0 ? chunkLength : size_t(__builtin_ctz(shortSamples));
   }
 

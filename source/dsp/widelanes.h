@@ -78,6 +78,8 @@ ZORVALITH_WIDE_INLINE Int8 wrapBelow(Int8 a, Int8 b)
   return {_mm256_sub_epi32(a.v, _mm256_andnot_si256(below, b.v))};
 }
 ZORVALITH_WIDE_INLINE Int8 operator&(Int8 a, Int8 b) { return {_mm256_and_si256(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Int8 operator|(Int8 a, Int8 b) { return {_mm256_or_si256(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Int8 operator^(Int8 a, Int8 b) { return {_mm256_xor_si256(a.v, b.v)}; }
 // Masks: all bits set where a < b, and where a and b have the same bits (as integers: -0 is not 0).
 ZORVALITH_WIDE_INLINE Int8 lessThan(Int8 a, Int8 b) { return {_mm256_cmpgt_epi32(b.v, a.v)}; }
 ZORVALITH_WIDE_INLINE Int8 sameBits(Float8 a, Float8 b)
@@ -130,6 +132,9 @@ ZORVALITH_WIDE_INLINE bool anyEqual(Int8 a, Int8 b)
   const __m256i same = _mm256_cmpeq_epi32(a.v, b.v);
   return !_mm256_testz_si256(same, same);
 }
+
+// Whether every lane of a equals the same lane of b.
+ZORVALITH_WIDE_INLINE bool allEqual(Int8 a, Int8 b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a.v, b.v)) == -1; }
 
 // One bit per lane of a mask, lane 0 lowest.
 ZORVALITH_WIDE_INLINE uint32_t laneBits(Float8 mask) { return uint32_t(_mm256_movemask_ps(mask.v)); }
