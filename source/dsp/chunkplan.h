@@ -255,34 +255,32 @@ private:
   ZORVALITH_WIDE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
                                   GlidingReads& reads, ChunkOf<n>& outputs) const
   {
+    using namespace WideLanes;
     const auto g = lines.geometry();
-    const __m256 rate = _mm256_set1_ps(g.rate);
-    const __m256 least = _mm256_set1_ps(float(2 * chunkLength)), longest = _mm256_set1_ps(g.longest);
-    const __m256i behindFirst = _mm256_set1_epi32(g.writeIndex + g.size);
-    const __m256i pastLastStart = _mm256_set1_epi32(g.size - int32_t(2 * chunkLength) + 1);
-    __m256 inRange = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    const Float8 rate = splat(g.rate);
+    const Float8 least = splat(float(2 * chunkLength)), longest = splat(g.longest);
+    const Int8 behindFirst = splat(g.writeIndex + g.size);
+    const Int8 pastLastStart = splat(g.size - int32_t(2 * chunkLength) + 1);
+    Float8 inRange{_mm256_castsi256_ps(_mm256_set1_epi32(-1))};
     int32_t start[n];   // each line's first read
     uint32_t along = 0; // lines whose reads run along the ring, two points a sample
     uint32_t full = 0;  // lines at full capacity
     for (size_t k = 0; k < registers; ++k) {
-      const __m256 firstPoints = _mm256_mul_ps(_mm256_loadu_ps(&firstSeconds[first(k)]), rate);
-      const __m256 lastPoints = _mm256_mul_ps(_mm256_loadu_ps(&planned[first(k)]), rate);
-      const __m256 longEnough = _mm256_and_ps(_mm256_cmp_ps(firstPoints, least, _CMP_GE_OQ),
-                                              _mm256_cmp_ps(lastPoints, least, _CMP_GE_OQ));
-      const __m256 belowFull = _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_LT_OQ),
-                                             _mm256_cmp_ps(lastPoints, longest, _CMP_LT_OQ));
-      const __m256 atFull = _mm256_and_ps(_mm256_cmp_ps(firstPoints, longest, _CMP_GE_OQ),
-                                          _mm256_cmp_ps(lastPoints, longest, _CMP_GE_OQ));
-      inRange = _mm256_and_ps(inRange, _mm256_and_ps(longEnough, _mm256_or_ps(belowFull, atFull)));
-      full |= uint32_t(_mm256_movemask_ps(atFull)) << first(k);
-      const __m256i firstWhole = _mm256_cvttps_epi32(_mm256_blendv_ps(firstPoints, longest, atFull));
-      const __m256i lastWhole = _mm256_cvttps_epi32(_mm256_blendv_ps(lastPoints, longest, atFull));
-      const __m256i older = WideLanes::readPosition(behindFirst, firstWhole, g.size);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&start[first(k)]), older);
-      const __m256i steady = _mm256_cmpeq_epi32(firstWhole, lastWhole);
-      along |= WideLanes::laneBits(_mm256_and_si256(steady, _mm256_cmpgt_epi32(pastLastStart, older))) << first(k);
+      const Float8 firstPoints = load(&firstSeconds[first(k)]) * rate;
+      const Float8 lastPoints = load(&planned[first(k)]) * rate;
+      const Float8 longEnough = atLeast(firstPoints, least) & atLeast(lastPoints, least);
+      const Float8 belowFull = lessThan(firstPoints, longest) & lessThan(lastPoints, longest);
+      const Float8 atFull = atLeast(firstPoints, longest) & atLeast(lastPoints, longest);
+      inRange = inRange & (longEnough & (belowFull | atFull));
+      full |= laneBits(atFull) << first(k);
+      const Int8 firstWhole = truncate(select(atFull, longest, firstPoints));
+      const Int8 lastWhole = truncate(select(atFull, longest, lastPoints));
+      const Int8 older{readPosition(behindFirst.v, firstWhole.v, g.size)};
+      store(&start[first(k)], older);
+      const Int8 steady = equal(firstWhole, lastWhole);
+      along |= laneBits(steady & lessThan(older, pastLastStart)) << first(k);
     }
-    if (_mm256_movemask_ps(inRange) != 0xff) return false;
+    if (laneBits(inRange) != 0xff) return false;
 
     // Each delay lies between a chunk's points and full capacity, so locate's clamps leave it;
     // at full capacity they hold it at the longest delay, and the outputs are the newer points.
@@ -293,7 +291,7 @@ private:
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i)
         WideLanes::store(outputs[i],
-                         readMoving(lines, i, line + i * stride, rate, behind, start[i], along >> i & 1u, prefetch));
+                         readMoving(lines, i, line + i * stride, rate.v, behind, start[i], along >> i & 1u, prefetch));
     } else {
       const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
       for (size_t i = 0; i < n; ++i, line += stride) {
@@ -304,7 +302,7 @@ private:
             : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
           WideLanes::store(outputs[i], pair.newer);
         } else {
-          WideLanes::store(outputs[i], readMoving(lines, i, line, rate, behind, start[i], along >> i & 1u, prefetch));
+          WideLanes::store(outputs[i], readMoving(lines, i, line, rate.v, behind, start[i], along >> i & 1u, prefetch));
         }
       }
     }
@@ -319,21 +317,22 @@ private:
                                                      __m256 rate, __m256i behind, int32_t start, bool along,
                                                      const typename DelayLines<n>::Prefetch& prefetch) const
   {
-    const __m256 points = _mm256_mul_ps(_mm256_loadu_ps(seconds[i]), rate);
-    const __m256i whole = _mm256_cvttps_epi32(points);
-    const __m256 fraction = _mm256_sub_ps(points, _mm256_cvtepi32_ps(whole));
+    using namespace WideLanes;
+    const Float8 points = load(seconds[i]) * Float8{rate};
+    const Int8 whole = truncate(points);
+    const Float8 fraction = points - toFloat(whole);
     if (along) {
       prefetch(i, start);
-      return ChunkPoints::between(ChunkPoints::pointsAlong(line + start), {fraction});
+      return ChunkPoints::between(ChunkPoints::pointsAlong(line + start), fraction);
     }
     // A delay that changes fast moves the reads faster than along the ring, or back. The points
     // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
-    const __m256i older = WideLanes::readPosition(behind, whole, int32_t(lines.lineSize()));
+    const __m256i older = readPosition(behind, whole.v, int32_t(lines.lineSize()));
     const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
     const int32_t travel = lastRead - firstRead;
     prefetch(i, firstRead);
     prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
-    return ChunkPoints::between(ChunkPoints::gathered(lines, line, older), {fraction});
+    return ChunkPoints::between(ChunkPoints::gathered(lines, line, older), fraction);
   }
 
   // The reads with every time standing still: located once, as locate would locate every sample;

@@ -59,6 +59,7 @@ ZORVALITH_WIDE_INLINE Float8 atLeast(Float8 a, Float8 b) { return {_mm256_cmp_ps
 ZORVALITH_WIDE_INLINE Float8 equal(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)}; }
 ZORVALITH_WIDE_INLINE Float8 eitherNaN(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)}; }
 ZORVALITH_WIDE_INLINE Float8 operator|(Float8 a, Float8 b) { return {_mm256_or_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 operator&(Float8 a, Float8 b) { return {_mm256_and_ps(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Float8 select(Float8 mask, Float8 a, Float8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
 ZORVALITH_WIDE_INLINE Float8 zeroUnless(Float8 mask, Float8 a) { return {_mm256_and_ps(mask.v, a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 magnitude(Float8 a) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)}; }
@@ -80,8 +81,10 @@ ZORVALITH_WIDE_INLINE Int8 wrapBelow(Int8 a, Int8 b)
 ZORVALITH_WIDE_INLINE Int8 operator&(Int8 a, Int8 b) { return {_mm256_and_si256(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Int8 operator|(Int8 a, Int8 b) { return {_mm256_or_si256(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Int8 operator^(Int8 a, Int8 b) { return {_mm256_xor_si256(a.v, b.v)}; }
-// Masks: all bits set where a < b, and where a and b have the same bits (as integers: -0 is not 0).
+// Masks: all bits set where a < b, where a == b, and where a and b have the same bits (as integers:
+// -0 is not 0).
 ZORVALITH_WIDE_INLINE Int8 lessThan(Int8 a, Int8 b) { return {_mm256_cmpgt_epi32(b.v, a.v)}; }
+ZORVALITH_WIDE_INLINE Int8 equal(Int8 a, Int8 b) { return {_mm256_cmpeq_epi32(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Int8 sameBits(Float8 a, Float8 b)
 {
   return {_mm256_cmpeq_epi32(_mm256_castps_si256(a.v), _mm256_castps_si256(b.v))};
