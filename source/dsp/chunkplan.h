@@ -363,34 +363,35 @@ private:
   // last ones become planned. Returns whether every time went one way, if at all.
   ZORVALITH_WIDE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
+    using namespace WideLanes;
     bool oneWay = true;
     for (size_t k = 0; k < registers; ++k) {
-      const __m256 start = _mm256_loadu_ps(&times.value[first(k)]);
-      const __m256 target = _mm256_loadu_ps(&times.target[first(k)]);
-      const __m256 step = _mm256_loadu_ps(&times.step[first(k)]);
-      __m256 bySample[chunkLength]; // the register's lines, sample by sample
+      const Float8 start = load(&times.value[first(k)]);
+      const Float8 target = load(&times.target[first(k)]);
+      const Float8 step = load(&times.step[first(k)]);
+      Float8 bySample[chunkLength]; // the register's lines, sample by sample
       // Far from its target all through the chunk, a time only moves by its step.
-      const __m256 moved = _mm256_add_ps(start, step);
+      const Float8 moved = start + step;
       bySample[0] = moved;
-      for (size_t m = 1; m < chunkLength; ++m) bySample[m] = _mm256_add_ps(bySample[m - 1], step);
-      if (!WideLanes::onlyMoves(start, target, moved, bySample[chunkLength - 1])) {
+      for (size_t m = 1; m < chunkLength; ++m) bySample[m] = bySample[m - 1] + step;
+      if (!onlyMoves(start, target, moved, bySample[chunkLength - 1])) {
         // Some time stands or snaps to its target. Each should still go one way, if at all; as
         // that costs little to check, it is checked.
-        __m256 rose = _mm256_setzero_ps(), fell = rose;
-        __m256 value = start;
+        Float8 rose = splat(0.0f), fell = rose;
+        Float8 value = start;
         for (size_t m = 0; m < chunkLength; ++m) {
-          const __m256 next = WideLanes::glide(value, target, step);
-          rose = _mm256_or_ps(rose, _mm256_cmp_ps(next, value, _CMP_GT_OQ));
-          fell = _mm256_or_ps(fell, _mm256_cmp_ps(next, value, _CMP_LT_OQ));
+          const Float8 next = WideLanes::glide(value, target, step);
+          rose = rose | greaterThan(next, value);
+          fell = fell | lessThan(next, value);
           value = next;
           bySample[m] = value;
         }
-        oneWay = oneWay && _mm256_testz_ps(rose, fell);
+        oneWay = oneWay && noneInBoth(rose, fell);
       }
-      _mm256_storeu_ps(&planned[first(k)], bySample[chunkLength - 1]);
-      _mm256_storeu_ps(&firstSeconds[first(k)], bySample[0]);
+      store(&planned[first(k)], bySample[chunkLength - 1]);
+      store(&firstSeconds[first(k)], bySample[0]);
       // Where registers overlap, the lines of both are the same bits.
-      WideLanes::transposeEight(bySample, seconds[first(k)], chunkLength);
+      transposeEight(bySample, seconds[first(k)], chunkLength);
     }
     return oneWay;
   }

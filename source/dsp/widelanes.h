@@ -57,9 +57,11 @@ ZORVALITH_WIDE_INLINE Float8 lessThan(Float8 a, Float8 b) { return {_mm256_cmp_p
 ZORVALITH_WIDE_INLINE Float8 greaterThan(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
 ZORVALITH_WIDE_INLINE Float8 atLeast(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)}; }
 ZORVALITH_WIDE_INLINE Float8 equal(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_EQ_OQ)}; }
+ZORVALITH_WIDE_INLINE Float8 notEqual(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_NEQ_OQ)}; }
 ZORVALITH_WIDE_INLINE Float8 eitherNaN(Float8 a, Float8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_UNORD_Q)}; }
 ZORVALITH_WIDE_INLINE Float8 operator|(Float8 a, Float8 b) { return {_mm256_or_ps(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Float8 operator&(Float8 a, Float8 b) { return {_mm256_and_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 operator^(Float8 a, Float8 b) { return {_mm256_xor_ps(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Float8 select(Float8 mask, Float8 a, Float8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
 ZORVALITH_WIDE_INLINE Float8 zeroUnless(Float8 mask, Float8 a) { return {_mm256_and_ps(mask.v, a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 magnitude(Float8 a) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)}; }
@@ -139,6 +141,9 @@ ZORVALITH_WIDE_INLINE bool anyEqual(Int8 a, Int8 b)
 // Whether every lane of a equals the same lane of b.
 ZORVALITH_WIDE_INLINE bool allEqual(Int8 a, Int8 b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a.v, b.v)) == -1; }
 
+// Whether no lane is set in both masks a and b.
+ZORVALITH_WIDE_INLINE bool noneInBoth(Float8 a, Float8 b) { return _mm256_testz_ps(a.v, b.v); }
+
 // One bit per lane of a mask, lane 0 lowest.
 ZORVALITH_WIDE_INLINE uint32_t laneBits(Float8 mask) { return uint32_t(_mm256_movemask_ps(mask.v)); }
 
@@ -170,17 +175,15 @@ ZORVALITH_WIDE_INLINE __m256 glide(__m256 value, __m256 target, __m256 step)
 // one step on: no lane stands still or snaps to target on the way. Adding a step moves every
 // value one way (rounding keeps the order), and so does its distance from target: it is enough
 // that first and last lie on one side of target, at least the snap distance away.
-ZORVALITH_WIDE inline bool onlyMoves(__m256 value, __m256 target, __m256 first, __m256 last)
+ZORVALITH_WIDE inline bool onlyMoves(Float8 value, Float8 target, Float8 first, Float8 last)
 {
-  const __m256 sign = _mm256_set1_ps(-0.0f);
-  const __m256 snap = _mm256_set1_ps(snapDistance);
-  const __m256 toFirst = _mm256_sub_ps(first, target), toLast = _mm256_sub_ps(last, target);
-  const __m256 moving = _mm256_cmp_ps(value, target, _CMP_NEQ_OQ); // neither equal nor NaN
-  const __m256 firstFar = _mm256_cmp_ps(_mm256_andnot_ps(sign, toFirst), snap, _CMP_GE_OQ);
-  const __m256 lastFar = _mm256_cmp_ps(_mm256_andnot_ps(sign, toLast), snap, _CMP_GE_OQ);
-  const __m256 sides = _mm256_xor_ps(toFirst, toLast); // sign set where they lie on either side
-  return _mm256_movemask_ps(_mm256_and_ps(moving, _mm256_and_ps(firstFar, lastFar))) == 0xff
-    && _mm256_movemask_ps(sides) == 0;
+  const Float8 snap = splat(snapDistance);
+  const Float8 toFirst = first - target, toLast = last - target;
+  const Float8 moving = notEqual(value, target); // neither equal nor NaN
+  const Float8 firstFar = atLeast(magnitude(toFirst), snap);
+  const Float8 lastFar = atLeast(magnitude(toLast), snap);
+  const Float8 sides = toFirst ^ toLast; // sign set where they lie on either side
+  return laneBits(moving & (firstFar & lastFar)) == 0xff && laneBits(sides) == 0;
 }
 
 // Advances smoothers first to first + 7 of SmootherLanes-like arrays one sample; returns the values.
@@ -230,12 +233,6 @@ ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, si
     store(to + (i + 4) * toStride, highHalves(r[i], r[i + 4]));
   }
 }
-ZORVALITH_WIDE_INLINE void transposeEight(const __m256 (&rows)[8], float* to, size_t toStride)
-{
-  const Float8 wide[8] = {{rows[0]}, {rows[1]}, {rows[2]}, {rows[3]}, {rows[4]}, {rows[5]}, {rows[6]}, {rows[7]}};
-  transposeEight(wide, to, toStride);
-}
-
 // Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
 // stride toStride).
 ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
