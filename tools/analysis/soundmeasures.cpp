@@ -15,22 +15,12 @@ constexpr double silenceDb = -std::numeric_limits<double>::infinity();
 // dBFS of an amplitude; -infinity for 0.
 double amplitudeDb(double amplitude) { return amplitude > 0 ? 20 * std::log10(amplitude) : silenceDb; }
 
-double rootMeanSquare(std::span<const float> samples)
-{
-  if (samples.empty()) return 0;
-  double sum = 0;
-  for (float sample : samples) sum += static_cast<double>(sample) * sample;
-  return std::sqrt(sum / static_cast<double>(samples.size()));
-}
-
 // The RMS level in dB of each whole window; one window of everything for a render shorter
 // than a window.
 std::vector<double> windowLevelsDb(std::span<const float> samples, size_t window)
 {
-  std::vector<double> levels;
-  if (samples.size() < window) window = samples.size();
-  for (size_t start = 0; window > 0 && start + window <= samples.size(); start += window)
-    levels.push_back(amplitudeDb(rootMeanSquare(samples.subspan(start, window))));
+  std::vector<double> levels = windowPowers(samples, std::min(window, samples.size()));
+  for (double& level : levels) level = amplitudeDb(std::sqrt(level));
   return levels;
 }
 
@@ -97,6 +87,22 @@ SpectralShape spectralShape(std::span<const float> firstSecond, double sampleRat
 
 } // namespace
 
+double meanPower(std::span<const float> samples)
+{
+  if (samples.empty()) return 0;
+  double sum = 0;
+  for (float sample : samples) sum += static_cast<double>(sample) * sample;
+  return sum / static_cast<double>(samples.size());
+}
+
+std::vector<double> windowPowers(std::span<const float> samples, size_t window)
+{
+  std::vector<double> powers;
+  for (size_t start = 0; window > 0 && start + window <= samples.size(); start += window)
+    powers.push_back(meanPower(samples.subspan(start, window)));
+  return powers;
+}
+
 SoundMeasures measureSound(std::span<const float> samples, double sampleRate)
 {
   const size_t secondLength = std::min(samples.size(), static_cast<size_t>(std::llround(sampleRate)));
@@ -108,7 +114,7 @@ SoundMeasures measureSound(std::span<const float> samples, double sampleRate)
 
   SoundMeasures measures{};
   measures.peakDb = amplitudeDb(peak);
-  measures.rmsFirstSecondDb = amplitudeDb(rootMeanSquare(firstSecond));
+  measures.rmsFirstSecondDb = amplitudeDb(std::sqrt(meanPower(firstSecond)));
   measures.decay60Seconds = decayTime(samples, sampleRate);
   measures.centroidHz = shape.centroidHz;
   measures.rolloff85Hz = shape.rolloffHz;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace Analysis {
 
@@ -32,5 +33,12 @@ constexpr double rolloffFraction = 0.85;
 
 // Measures one channel of rendered samples.
 SoundMeasures measureSound(std::span<const float> samples, double sampleRate);
+
+// The mean of the squared samples, summed in double in sample order; 0 for none. Every level
+// the measures take comes from it.
+double meanPower(std::span<const float> samples);
+
+// The mean power of each whole window of window samples, from the first sample on.
+std::vector<double> windowPowers(std::span<const float> samples, size_t window);
 
 } // namespace Analysis

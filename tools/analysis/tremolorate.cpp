@@ -1,6 +1,7 @@
 #include "tremolorate.h"
 
 #include "fouriertransform.h"
+#include "soundmeasures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +19,11 @@ constexpr size_t spectrumSize = 16384;
 constexpr double swellLowestHz = 0.5;
 constexpr double swellHighestHz = 50;
 
+// The level of each whole window in dB; a floor far below anything heard keeps silence finite.
 std::vector<double> levelsDb(std::span<const float> samples, size_t window)
 {
-  std::vector<double> levels;
-  for (size_t start = 0; start + window <= samples.size(); start += window) {
-    double sum = 0;
-    for (size_t i = start; i < start + window; ++i)
-      sum += static_cast<double>(samples[i]) * samples[i];
-    // A floor far below anything heard keeps silence finite.
-    levels.push_back(10 * std::log10(std::max(sum / static_cast<double>(window), 1e-30)));
-  }
+  std::vector<double> levels = windowPowers(samples, window);
+  for (double& level : levels) level = 10 * std::log10(std::max(level, 1e-30));
   return levels;
 }
 

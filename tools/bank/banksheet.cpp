@@ -17,33 +17,24 @@ namespace Bank {
 
 namespace {
 
-constexpr double levelWindowSeconds = 0.01;
 constexpr double endSeconds = 0.5;
 constexpr double longestRingSeconds = 60;
-
-double meanPower(const std::vector<float>& samples, size_t begin, size_t end)
-{
-  double sum = 0;
-  for (size_t i = begin; i < end; ++i)
-    sum += static_cast<double>(samples[i]) * samples[i];
-  return end > begin ? sum / static_cast<double>(end - begin) : 0;
-}
 
 // Where the loudest 10 ms window lies, and how far below it the last 0.5 s are.
 void measureFall(const std::vector<float>& samples, PresetSound& sound)
 {
-  const auto window = static_cast<size_t>(std::lround(levelWindowSeconds * sheetSampleRate));
+  const auto window = static_cast<size_t>(std::lround(Analysis::decayWindowSeconds * sheetSampleRate));
   double loudest = 0;
   size_t loudestStart = 0;
-  for (size_t start = 0; start + window <= samples.size(); start += window) {
-    double power = meanPower(samples, start, start + window);
-    if (power > loudest) {
-      loudest = power;
-      loudestStart = start;
+  std::vector<double> powers = Analysis::windowPowers(samples, window);
+  for (size_t i = 0; i < powers.size(); ++i) {
+    if (powers[i] > loudest) {
+      loudest = powers[i];
+      loudestStart = i * window;
     }
   }
   const auto tail = std::min(samples.size(), static_cast<size_t>(std::lround(endSeconds * sheetSampleRate)));
-  const double end = meanPower(samples, samples.size() - tail, samples.size());
+  const double end = Analysis::meanPower(std::span<const float>(samples).last(tail));
   sound.loudestSeconds = (static_cast<double>(loudestStart) + 0.5 * static_cast<double>(window)) / sheetSampleRate;
   sound.fallenByEndDb = loudest > 0 && end > 0 ? 10 * std::log10(loudest / end) : loudest > 0 ? 300 : 0;
 }
