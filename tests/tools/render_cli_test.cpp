@@ -217,6 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
              "--state and --preset both choose where the render starts (allowed: one of them)"},
     BadInput{"NameWithoutSavePreset", {"-o", "@out.wav", "--name", "Bell"}, "(allowed: with --save-preset FILE)"},
     BadInput{"EmptyName", {"-o", "@out.wav", "--save-preset", "@p.vstpreset", "--name", ""}, "--name is empty"},
+    // Names that reading a preset refuses are refused before one is written.
+    BadInput{"NameWithDelete", {"-o", "@out.wav", "--save-preset", "@p.vstpreset", "--name", "Bell\x7f"},
+             "--name has a control character or is not UTF-8"},
+    BadInput{"NameNotUtf8", {"-o", "@out.wav", "--save-preset", "@p.vstpreset", "--name", "Bell\xff"},
+             "--name has a control character or is not UTF-8"},
     BadInput{"SavePresetInMissingFolder", {"-o", "@out.wav", "--save-preset", "@missing/p.vstpreset"}, "cannot write", 1},
     BadInput{"ListPresetsOfMissingFolder", {"--list-presets", "@missing"}, "missing': no such folder", 1},
     BadInput{"UnknownSortColumn", {"-o", "@pack", "--seeds", "1-2", "--sort", "loudness"},

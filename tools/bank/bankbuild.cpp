@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed)
-      return fail(1, "cannot create folder '" + folder.string() + "': " + failed.message());
+      return fail(1, "cannot create folder " + Render::quoted(folder) + ": " + failed.message());
     std::set<std::string> names;
     for (size_t i = 0; i < presets.size(); ++i) {
       names.insert(Bank::fileNameOf(presets[i]));
@@ -67,8 +67,6 @@ int main(int argc, char** argv)
       if (entry.path().extension() == ".vstpreset" && !names.count(entry.path().filename().string()))
         fs::remove(entry.path());
     return 0;
-  } catch (const Bank::TableError& error) {
-    return fail(1, error.what());
   } catch (const std::exception& error) {
     return fail(1, error.what());
   }

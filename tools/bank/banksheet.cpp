@@ -55,7 +55,7 @@ PresetSound measurePreset(const VstHost::Module& module, const BankPreset& prese
 {
   Steinberg::Vst::HostApplication host;
   VstHost::PluginInstance instance(module, &host);
-  VstHost::applyPreset(instance, VstHost::readPreset(file, {instance.processorClass().classId, instance.getState().size()}));
+  VstHost::applyPreset(instance, VstHost::readPreset(file, VstHost::presetTargetOf(instance)));
   VstHost::OfflineRenderer renderer(instance, sheetSampleRate, 512);
   VstHost::RenderJob job;
   job.length = static_cast<std::int64_t>(std::llround(sheetSeconds * sheetSampleRate));

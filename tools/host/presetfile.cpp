@@ -220,6 +220,13 @@ bool hasControlCharacters(const std::string& text)
 
 } // namespace
 
+PresetTarget presetTargetOf(const PluginInstance& instance)
+{
+  return PresetTarget{instance.processorClass().classId, instance.getState().size()};
+}
+
+bool isPresetText(const std::string& text) { return isUtf8(text) && !hasControlCharacters(text); }
+
 std::string metaInfoXml(const PresetMetaInfo& meta)
 {
   auto attribute = [](const char* id, const std::string& value, bool writeProtected) {

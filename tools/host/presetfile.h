@@ -24,6 +24,13 @@ struct PresetTarget {
   size_t componentStateSize = 0;        // bytes of the processor's state
 };
 
+// What this instance's presets must match: its processor class and its state's size.
+PresetTarget presetTargetOf(const PluginInstance& instance);
+
+// Whether text may stand in a preset's meta-info as a name or category: UTF-8 without control
+// characters, as reading requires.
+bool isPresetText(const std::string& text);
+
 // What a preset file describes itself with.
 struct PresetMetaInfo {
   std::string name;                     // the sound's name

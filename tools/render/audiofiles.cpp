@@ -14,9 +14,10 @@
 #include <system_error>
 
 namespace Render {
-namespace {
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+namespace {
 
 std::string cannotWrite(const std::filesystem::path& path, const std::string& reason)
 {

@@ -12,6 +12,9 @@ typedef struct sf_private_tag SNDFILE;
 
 namespace Render {
 
+// A path as messages name it: in single quotes.
+std::string quoted(const std::filesystem::path& path);
+
 // An error about a file; the message names the file and what was wrong.
 struct FileError : std::runtime_error {
   explicit FileError(const std::string& message) : std::runtime_error(message) {}

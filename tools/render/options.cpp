@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "presetfile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -259,9 +261,9 @@ RenderOptions parseOptions(int argc, const char* const* argv)
       std::string_view presetName = value();
       if (presetName.empty())
         throw UsageError("--name is empty (allowed: the preset's name, one line of text)");
-      for (char c : presetName)
-        if (static_cast<unsigned char>(c) < 0x20)
-          throw UsageError("--name has a control character (allowed: the preset's name, one line of text)");
+      if (!VstHost::isPresetText(std::string(presetName)))
+        throw UsageError("--name has a control character or is not UTF-8 (allowed: the preset's name, one line "
+                         "of UTF-8 text)");
       options.presetName = std::string(presetName);
     } else if (name == "--input") {
       options.input = std::string(value());

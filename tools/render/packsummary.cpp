@@ -21,8 +21,6 @@ namespace {
 constexpr size_t tilesPerSheet = 1024;
 constexpr const char* indexName = "index.csv";
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 // The instrument writes the same signal to both channels: the left one is measured.
 struct Channel {
   double rate = 0;

@@ -13,7 +13,6 @@
 namespace Render {
 namespace {
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 std::vector<char> readState(const std::filesystem::path& path, size_t expectedSize)
 {
@@ -25,11 +24,6 @@ std::vector<char> readState(const std::filesystem::path& path, size_t expectedSi
 }
 
 } // namespace
-
-VstHost::PresetTarget presetTargetOf(const VstHost::PluginInstance& instance)
-{
-  return VstHost::PresetTarget{instance.processorClass().classId, instance.getState().size()};
-}
 
 StartingPoint readStartingPoint(const RenderOptions& options, const VstHost::PluginInstance& prototype)
 {

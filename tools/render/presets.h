@@ -22,9 +22,6 @@ struct StartingPoint {
   std::optional<std::filesystem::path> source;   // the file it came from, for messages
 };
 
-// What this plug-in's presets must match: its processor class and its state's size.
-VstHost::PresetTarget presetTargetOf(const VstHost::PluginInstance& instance);
-
 // Reads --state or --preset, checked against prototype. Throws UsageError or FileError.
 StartingPoint readStartingPoint(const RenderOptions& options, const VstHost::PluginInstance& prototype);
 

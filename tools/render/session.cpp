@@ -41,7 +41,6 @@ using VstHost::ParameterDescription;
 // The parameter that --seeds sweeps.
 constexpr const char* seedKey = "seed";
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 std::filesystem::path pluginPath(const RenderOptions& options)
 {
