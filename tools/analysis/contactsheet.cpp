@@ -17,6 +17,8 @@ constexpr int headerHeight = 92; // title and legend
 constexpr int gap = 8;           // between tiles
 constexpr int stripGap = 2;      // between a tile's spectrogram and its waveform
 constexpr int captionHeight = 16;
+constexpr int sheetTileHeight = sheetTileSize.spectrogramHeight + stripGap + sheetTileSize.waveformHeight
+  + captionHeight;
 constexpr int maximumColumns = 32;
 constexpr int legendWidth = 560;
 constexpr int axisWidth = 56;      // frequency labels left of the full-width picture
@@ -177,7 +179,7 @@ void drawLegend(cairo_t* cr, double highestHz, float waveformPeak, const std::st
        margin, bar.y + bar.height + 40, 10);
 }
 
-// The largest magnitude in the waveforms, the scale of every strip; 1 when all are silent.
+// The largest magnitude in the waveforms, the scale of every strip; 0 when all are silent.
 float waveformScale(const std::vector<const Waveform*>& waveforms)
 {
   float peak = 0;
@@ -269,19 +271,17 @@ SheetLayout contactSheetLayout(size_t count)
     return std::max(
       1, static_cast<int>((count + static_cast<size_t>(layout.columns) - 1) / static_cast<size_t>(layout.columns)));
   }();
-  const int tileHeight = sheetTileSize.spectrogramHeight + stripGap + sheetTileSize.waveformHeight + captionHeight;
   layout.width = std::max(2 * margin + layout.columns * sheetTileSize.width + (layout.columns - 1) * gap,
                           2 * margin + legendWidth);
-  layout.height = margin + headerHeight + rows * tileHeight + (rows - 1) * gap + margin;
+  layout.height = margin + headerHeight + rows * sheetTileHeight + (rows - 1) * gap + margin;
   return layout;
 }
 
 Rect SheetLayout::spectrogram(size_t index) const
 {
-  const int tileHeight = sheetTileSize.spectrogramHeight + stripGap + sheetTileSize.waveformHeight + captionHeight;
   const int column = static_cast<int>(index % static_cast<size_t>(columns));
   const int row = static_cast<int>(index / static_cast<size_t>(columns));
-  return Rect{margin + column * (sheetTileSize.width + gap), margin + headerHeight + row * (tileHeight + gap),
+  return Rect{margin + column * (sheetTileSize.width + gap), margin + headerHeight + row * (sheetTileHeight + gap),
               sheetTileSize.width, sheetTileSize.spectrogramHeight};
 }
 
@@ -318,7 +318,6 @@ std::vector<char> drawContactSheet(const std::vector<SoundPicture>& tiles, const
     text(cr, tiles[i].caption, caption.x, caption.y + 12, 11);
     cairo_restore(cr);
   }
-  cairo_surface_flush(surface.get());
   return pngBytes(surface.get());
 }
 
@@ -361,7 +360,6 @@ std::vector<char> drawFullWidth(const SoundPicture& sound, double seconds, const
          layout.waveform.y + layout.waveform.height + 14, 11, 0.5);
   }
   text(cr, sound.caption, layout.caption.x, layout.caption.y + 14, 13);
-  cairo_surface_flush(surface.get());
   return pngBytes(surface.get());
 }
 
