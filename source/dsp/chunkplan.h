@@ -353,7 +353,7 @@ private:
       store(&reads.start[first(k)], older);
       store(&reads.fraction[first(k)], Float8{fraction});
       shortest = least(shortest, Int8{whole});
-      reads.full |= laneBits(fullLanes(whole, g.size)) << first(k);
+      reads.full |= laneBits(Int8{fullLanes(whole, g.size)}) << first(k);
       store(&reads.whole[first(k)], Int8{whole});
     }
     return size_t(leastLane(shortest) / 2);

@@ -69,8 +69,8 @@ ZORVALITH_WIDE inline void storeAlong(float* p, Float8 mid, Float8 in)
 {
   const Float8 low = interleaveLow(mid, in);   // samples 0, 1 | 4, 5
   const Float8 high = interleaveHigh(mid, in); // samples 2, 3 | 6, 7
-  _mm256_storeu_ps(p, _mm256_permute2f128_ps(low.v, high.v, 0x20));
-  _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(low.v, high.v, 0x31));
+  store(p, lowHalves(low, high));
+  store(p + 8, highHalves(low, high));
 }
 
 // Each sample's write position over the chunk.

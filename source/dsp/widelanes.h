@@ -66,10 +66,6 @@ ZORVALITH_WIDE_INLINE Float8 select(Float8 mask, Float8 a, Float8 b) { return {_
 ZORVALITH_WIDE_INLINE Float8 zeroUnless(Float8 mask, Float8 a) { return {_mm256_and_ps(mask.v, a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 magnitude(Float8 a) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)}; }
 
-ZORVALITH_WIDE_INLINE Int8 loadInt(const int32_t* p)
-{
-  return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
-}
 ZORVALITH_WIDE_INLINE void store(int32_t* p, Int8 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }
 ZORVALITH_WIDE_INLINE Int8 splat(int32_t x) { return {_mm256_set1_epi32(x)}; }
 ZORVALITH_WIDE_INLINE Int8 operator+(Int8 a, Int8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
@@ -166,10 +162,6 @@ ZORVALITH_WIDE_INLINE Float8 glide(Float8 value, Float8 target, Float8 step)
   const Float8 still = equal(value, target) | eitherNaN(value, target);
   return select(still, value, snapped);
 }
-ZORVALITH_WIDE_INLINE __m256 glide(__m256 value, __m256 target, __m256 step)
-{
-  return glide(Float8{value}, Float8{target}, Float8{step}).v;
-}
 
 // Whether glide, from value on, does nothing but add its step up to last, first being the value
 // one step on: no lane stands still or snaps to target on the way. Adding a step moves every
@@ -259,12 +251,6 @@ ZORVALITH_WIDE inline int32_t lastLane(__m256i v) { return _mm256_extract_epi32(
 
 // Every lane of v set to its first.
 ZORVALITH_WIDE inline __m256i firstLane(__m256i v) { return _mm256_broadcastd_epi32(_mm256_castsi256_si128(v)); }
-
-// One bit per lane of a mask, lane 0 lowest.
-ZORVALITH_WIDE inline uint32_t laneBits(__m256i mask)
-{
-  return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
-}
 
 // The n masks (one per line) with some lane set, one bit each.
 template <size_t n> ZORVALITH_WIDE inline uint32_t linesWithAny(const __m256i (&masks)[n])
