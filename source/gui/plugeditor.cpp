@@ -53,6 +53,7 @@ bool PLUGIN_API PlugEditor::open(void* parent, const PlatformType& /*platformTyp
   frame = new CFrame(CRect(0, 0, viewWidth, viewHeight), this);
   frame->setBackgroundColor(colorWhite);
   frame->registerMouseObserver(this);
+  frame->setZoom(getContentScaleFactor()); // the window opens at its scaled size, built once
   frame->open(parent, PlatformType::kDefaultNative);
 
   // Only the defaults are read from it: they become the reset values.
