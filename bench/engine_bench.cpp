@@ -5,17 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "enginecases.h"
 #include "oracle/synthengine.h"
 #include "synthengine.h"
 
@@ -57,7 +55,8 @@ std::map<void*, size_t>& alignedBlocks()
 
 void* operator new(size_t size, std::align_val_t alignment)
 {
-  void* block = std::aligned_alloc(size_t(alignment), (size + size_t(alignment) - 1) / size_t(alignment) * size_t(alignment));
+  void* block = std::aligned_alloc(size_t(alignment),
+                                   (size + size_t(alignment) - 1) / size_t(alignment) * size_t(alignment));
   if (!block) throw std::bad_alloc();
   alignedBlocks()[block] = size;
   liveBytes += size;
@@ -81,100 +80,21 @@ void operator delete(void* pointer, size_t, std::align_val_t alignment) noexcept
 
 namespace {
 
-using ID = Steinberg::Synth::ParameterId::ID;
-using Patch = std::vector<std::pair<ID, double>>;
+using namespace EngineCases;
 
-constexpr size_t blockSize = 512;
 constexpr double secondsPerIteration = 5;
 constexpr int repetitions = 5;
 // Audio rendered untimed before the first run: the runs measure the engines as they go on, not
 // as they set out (at 96000 Hz the heaviest case's first glide takes about 6 s).
 constexpr double leadInSeconds = 8;
 
-const Patch defaultPatch{};
-
-// Every stage runs all the time: networks and saturation on, a stick that rings for 4 s, the
-// longest smoothing, and audio at both inputs. Each note draws the same delay times again (the
-// seed restarts with it), so they stand still once reached: at 48000 Hz from the first block on
-// (before it the block length is unknown and the first times jump), at 96000 Hz after the first
-// glide, which the lead-in covers.
-const Patch heaviestPatch{{ID::fdn, 1.0},       {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
-                          {ID::stickDecay, 1.0}, {ID::smoothness, 1.0}};
-
-// The same with new delay times at every note, so that they glide all the time: the costliest
-// case for the shipped engine, whose delay lines run fastest with their times standing.
-const Patch glidingPatch{{ID::fdn, 1.0},        {ID::allpass1Saturation, 1.0}, {ID::stick, 1.0},
-                         {ID::stickDecay, 1.0},  {ID::smoothness, 1.0},         {ID::retriggerTime, 0.0}};
-
 // The lane path the shipped engine renders on.
 SomeDSP::LanePath shippedPath = SomeDSP::fastestLanePath();
-
-template <typename Engine> std::unique_ptr<Engine> makeEngine(const Patch& patch, double sampleRate)
-{
-  auto engine = std::make_unique<Engine>();
-  for (const auto& [id, value] : patch) engine->param.values[id]->setNormalizedValue(value);
-  if constexpr (std::is_same_v<Engine, Steinberg::Synth::SynthEngine>)
-    engine->setup(sampleRate, shippedPath);
-  else
-    engine->setup(sampleRate);
-  return engine;
-}
-
-// Renders like a host would, with a new note every second of audio.
-template <typename Engine> class Renderer {
-public:
-  Renderer(const Patch& patch, double sampleRate)
-    : engine(makeEngine<Engine>(patch, sampleRate))
-    , sampleRate(sampleRate)
-    , input(&patch != &defaultPatch)
-    , in0(blockSize)
-    , in1(blockSize)
-    , out0(blockSize)
-    , out1(blockSize)
-  {
-    for (size_t i = 0; i < blockSize; ++i) {
-      in0[i] = float(i % 31) * 0.001f - 0.015f;
-      in1[i] = float(i % 17) * 0.001f - 0.008f;
-    }
-  }
-
-  // Renders the next seconds of audio (whole blocks); returns the CPU seconds they took.
-  double render(double seconds)
-  {
-    const size_t samplesPerNote = size_t(sampleRate);
-    const double start = cpuSeconds();
-    for (size_t done = 0; done < size_t(seconds * sampleRate); done += blockSize) {
-      engine->setParameters();
-      if (sinceNote >= samplesPerNote) {
-        engine->noteOff(noteId);
-        ++noteId;
-        engine->noteOn(noteId, int16_t(48 + noteId % 24), 0.0f, 0.8f);
-        sinceNote = 0;
-      }
-      engine->process(blockSize, input ? in0.data() : nullptr, input ? in1.data() : nullptr,
-                      out0.data(), out1.data());
-      benchmark::DoNotOptimize(out0.data());
-      sinceNote += blockSize;
-    }
-    return cpuSeconds() - start;
-  }
-
-private:
-  static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-  std::unique_ptr<Engine> engine;
-  double sampleRate;
-  bool input;
-  std::vector<float> in0, in1, out0, out1;
-  int32_t noteId = 0;
-  size_t sinceNote = size_t(-1); // a note at once
-};
 
 // The reference and the shipped engine, rendering one case on and on through its runs.
 struct SideBySide {
   SideBySide(const Patch& patch, double sampleRate)
-    : oracle(patch, sampleRate)
-    , shipped(patch, sampleRate)
+    : oracle(patch, sampleRate, shippedPath), shipped(patch, sampleRate, shippedPath)
   {
     oracle.render(leadInSeconds);
     shipped.render(leadInSeconds);
@@ -222,24 +142,9 @@ void renderSideBySide(benchmark::State& state, const Patch& patch, double sample
 template <typename Engine> size_t bytesPerInstance(double sampleRate)
 {
   const size_t before = liveBytes;
-  auto engine = makeEngine<Engine>(defaultPatch, sampleRate);
+  auto engine = makeEngine<Engine>(defaultPatch, sampleRate, shippedPath);
   return liveBytes - before;
 }
-
-struct Case {
-  const char* patchName;
-  const Patch* patch;
-  double sampleRate;
-};
-
-const Case cases[] = {
-  {"default", &defaultPatch, 48000},
-  {"heaviest", &heaviestPatch, 48000},
-  {"gliding", &glidingPatch, 48000},
-  {"default", &defaultPatch, 96000},
-  {"heaviest", &heaviestPatch, 96000},
-  {"gliding", &glidingPatch, 96000},
-};
 
 std::string caseName(const Case& c) { return std::string(c.patchName) + "/" + std::to_string(int(c.sampleRate)); }
 

@@ -33,6 +33,9 @@ files=(
   tests/oracle/feedbackdelaynetwork.h
   tests/oracle/sharedunits.h
   tests/oracle/synthengine.cpp
+  bench/enginecases.h
+  bench/engine_bench.cpp
+  bench/instructions_bench.cpp
   tools/analysis/soundmeasures.h
   tools/analysis/soundmeasures.cpp
   tools/analysis/fouriertransform.h

@@ -14,6 +14,7 @@ packages=(
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  valgrind bc                # instructions per sample (scripts/instructions-per-sample.sh)
   clang libclang-rt-14-dev   # the fuzz targets: clang, its sanitizers and libFuzzer
   clang-format-14            # the layout check of the files scripts/check-format.sh lists
   # the 64-bit Windows module: cross compiler, and Wine to run its tests
