@@ -128,19 +128,15 @@ public:
   // lane).
   void locate(const float* seconds, int32_t* older, float* fraction) const
   {
-    for (size_t i = 0; i < n; i += Lanes::width) locate(i, seconds, older, fraction);
+    const Geometry g = geometry(); // read before the stores, which may alias it
+#pragma GCC unroll 8
+    for (size_t i = 0; i < n; i += Lanes::width) locate(g, i, seconds, older, fraction);
   }
 
   // locate for lines first to first + 3.
   void locate(size_t first, const float* seconds, int32_t* older, float* fraction) const
   {
-    using namespace Lanes;
-    const Float4 points = load(&seconds[first]) * splat(rate);
-    const Float4 capped = select(lessThan(splat(longest), points), splat(longest), points);
-    const Float4 s = zeroUnless(greaterThan(capped, splat(0.0f)), capped); // NaN too
-    const Int4 whole = truncate(s);
-    store(&fraction[first], s - toFloat(whole));
-    store(&older[first], wrapBelow(splat(writeIndex + size) - whole, splat(size)));
+    locate(geometry(), first, seconds, older, fraction);
   }
 
   // What locate works from, for wider lanes.
@@ -151,6 +147,18 @@ public:
     int32_t writeIndex;
   };
   Geometry geometry() const { return {rate, longest, size, writeIndex}; }
+
+  // locate for lines first to first + 3 of lines with geometry g.
+  static void locate(const Geometry& g, size_t first, const float* seconds, int32_t* older, float* fraction)
+  {
+    using namespace Lanes;
+    const Float4 points = load(&seconds[first]) * splat(g.rate);
+    const Float4 capped = select(lessThan(splat(g.longest), points), splat(g.longest), points);
+    const Float4 s = zeroUnless(greaterThan(capped, splat(0.0f)), capped); // NaN too
+    const Int4 whole = truncate(s);
+    store(&fraction[first], s - toFloat(whole));
+    store(&older[first], wrapBelow(splat(g.writeIndex + g.size) - whole, splat(g.size)));
+  }
 
   // Where this sample's midpoint and input go.
   Points points() const { return {writeIndex, wrap(writeIndex + 1)}; }
@@ -173,32 +181,34 @@ public:
   // write for lines first to first + 3 at once.
   void write(size_t first, Points at, Lanes::Float4 x)
   {
-    using namespace Lanes;
-    const Float4 mid = x - (x - load(&previous[first])) * splat(0.5f);
-    store(&previous[first], x);
-    float* line = &stored[first * size_t(size)];
+    writeFour(&stored[first * size_t(size)], size_t(size), at, x, &previous[first]);
+  }
+
+  // write for every line at once, lines 4k to 4k + 3 from x[k].
+  void write(Points at, const Lanes::Float4 (&x)[n / Lanes::width])
+  {
+    float* line = stored; // read before the stores, which may alias it
     const size_t stride = size_t(size);
-    if (at.second == at.first + 1) {
-      storePairs(line + at.first, line + stride + at.first, interleaveLow(mid, x));
-      storePairs(line + 2 * stride + at.first, line + 3 * stride + at.first, interleaveHigh(mid, x));
-      return;
-    }
-    for (size_t k = 0; k < width; ++k, line += stride) { // the pair wraps around the ring
-      line[at.first] = lane(mid, k);
-      line[at.second] = lane(x, k);
-    }
+#pragma GCC unroll 8
+    for (size_t k = 0; k < n / Lanes::width; ++k, line += Lanes::width * stride)
+      writeFour(line, stride, at, x[k], &previous[k * Lanes::width]);
   }
 
   // read for lines first to first + 3 at once.
   Lanes::Float4 read(size_t first, Lanes::Int4 older, Lanes::Float4 fraction) const
   {
+    int32_t at[Lanes::width];
+    Lanes::store(at, older);
+    return read(first, at, fraction);
+  }
+  // The same with their read positions at[0] to at[3] (from memory, where they are read singly).
+  Lanes::Float4 read(size_t first, const int32_t* at, Lanes::Float4 fraction) const
+  {
     using namespace Lanes;
-    int32_t at[width];
-    store(at, older);
     const float* line = &stored[first * size_t(size)];
     const size_t stride = size_t(size);
     Float4 olderPoints, newerPoints;
-    if (!anyEqual(older, splat(size - 1))) {
+    if (!anyEqual(loadInt(at), splat(size - 1))) {
       const Float4 low = loadPairs(line + at[0], line + stride + at[1]);
       const Float4 high = loadPairs(line + 2 * stride + at[2], line + 3 * stride + at[3]);
       olderPoints = evenLanes(low, high);
@@ -303,6 +313,24 @@ public:
   float* lastInputs() { return previous; }
 
 private:
+  // write for the four lines from line on (stride points apart), whose previous inputs are
+  // before[0] to before[3].
+  static void writeFour(float* line, size_t stride, Points at, Lanes::Float4 x, float* before)
+  {
+    using namespace Lanes;
+    const Float4 mid = x - (x - load(before)) * splat(0.5f);
+    store(before, x);
+    if (at.second == at.first + 1) {
+      storePairs(line + at.first, line + stride + at.first, interleaveLow(mid, x));
+      storePairs(line + 2 * stride + at.first, line + 3 * stride + at.first, interleaveHigh(mid, x));
+      return;
+    }
+    for (size_t k = 0; k < width; ++k, line += stride) { // the pair wraps around the ring
+      line[at.first] = lane(mid, k);
+      line[at.second] = lane(x, k);
+    }
+  }
+
   static constexpr int32_t pointsPerCacheLine = 16;
   static constexpr int32_t writeAhead = 2 * pointsPerCacheLine; // points ahead of the write position
   static constexpr int32_t readAhead = pointsPerCacheLine;      // points ahead of the reads

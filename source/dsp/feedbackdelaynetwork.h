@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "delay.h"
 #include "engineconstants.h"
@@ -38,20 +39,12 @@ public:
   // Feeds one sample in and returns the sum of the 12 line outputs.
   float process(float x)
   {
-    // Row i accumulates over the columns j in order, from 0; all rows advance together.
+    // Row i accumulates over the columns j in order, from 0; all rows advance together, each
+    // column's output spread from the register holding it.
     using namespace Lanes;
-    Float4 sum0 = splat(0.0f), sum1 = sum0, sum2 = sum0;
-    for (size_t j = 0; j < lineCount; ++j) {
-      const float* column = &weights[j * lineCount];
-      const Float4 out = splat(lineOutput[j]);
-      sum0 = sum0 + load(&column[0]) * out;
-      sum1 = sum1 + load(&column[4]) * out;
-      sum2 = sum2 + load(&column[8]) * out;
-    }
-    float feedback[lineCount];
-    store(&feedback[0], sum0);
-    store(&feedback[4], sum1);
-    store(&feedback[8], sum2);
+    const Float4 outputs[3] = {load(&lineOutput[0]), load(&lineOutput[4]), load(&lineOutput[8])};
+    Float4 feedback[3] = {splat(0.0f), splat(0.0f), splat(0.0f)};
+    addColumns(feedback, outputs, std::make_index_sequence<lineCount>());
 
     lineTime.process();
     int32_t older[lineCount];
@@ -61,17 +54,41 @@ public:
   }
 
 private:
-  // The lines' part of process, from the feedback and the read positions.
-  float passThroughLines(float x, const float* feedback, const int32_t* older, const float* fraction)
+  // Column j's part of every row, for the columns given.
+  template <size_t... j>
+  [[gnu::always_inline]] void addColumns(Lanes::Float4 (&rows)[3], const Lanes::Float4 (&outputs)[3],
+                                         std::index_sequence<j...>) const
+  {
+    (addColumn<j>(rows, outputs), ...);
+  }
+  template <size_t j>
+  [[gnu::always_inline]] void addColumn(Lanes::Float4 (&rows)[3], const Lanes::Float4 (&outputs)[3]) const
   {
     using namespace Lanes;
-    const auto at = lines.points();
-    for (size_t i = 0; i < lineCount; i += width)
-      lines.write(i, at, (splat(x) + load(&feedback[i])) * load(&inputGain[i]));
+    const float* column = &weights[j * lineCount];
+    const Float4 out = splatLane<j % width>(outputs[j / width]);
+    rows[0] = rows[0] + load(&column[0]) * out;
+    rows[1] = rows[1] + load(&column[4]) * out;
+    rows[2] = rows[2] + load(&column[8]) * out;
+  }
+
+  // The lines' part of process, from the feedback and the read positions.
+  [[gnu::always_inline]] float passThroughLines(float x, const Lanes::Float4 (&feedback)[3], const int32_t* older,
+                                                const float* fraction)
+  {
+    using namespace Lanes;
+    Float4 inputs[3];
+#pragma GCC unroll 3
+    for (size_t k = 0; k < 3; ++k) inputs[k] = (splat(x) + feedback[k]) * load(&inputGain[k * width]);
+    lines.write(lines.points(), inputs);
     lines.prefetch(older);
     lines.advance();
-    for (size_t i = 0; i < lineCount; i += width)
-      store(&lineOutput[i], lines.read(i, loadInt(&older[i]), load(&fraction[i])));
+    // The reads before any store, which might alias the lines' positions.
+    Float4 outputs[3];
+#pragma GCC unroll 3
+    for (size_t k = 0; k < 3; ++k) outputs[k] = lines.read(k * width, &older[k * width], load(&fraction[k * width]));
+#pragma GCC unroll 3
+    for (size_t k = 0; k < 3; ++k) store(&lineOutput[k * width], outputs[k]);
 
     float output = 0.0f;
     for (size_t i = 0; i < lineCount; ++i) output += lineOutput[i];

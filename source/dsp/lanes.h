@@ -65,6 +65,11 @@ inline Float4 interleaveHigh(Float4 a, Float4 b) { return {_mm_unpackhi_ps(a.v, 
 // [a0, a2, b0, b2] and [a1, a3, b1, b3].
 inline Float4 evenLanes(Float4 a, Float4 b) { return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0))}; }
 inline Float4 oddLanes(Float4 a, Float4 b) { return {_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1))}; }
+// Every lane set to lane i of a (one instruction, keeping a).
+template <int i> inline Float4 splatLane(Float4 a)
+{
+  return {_mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(a.v), _MM_SHUFFLE(i, i, i, i)))};
+}
 // Two adjacent points from p, then two from q.
 inline Float4 loadPairs(const float* p, const float* q)
 {
@@ -154,6 +159,7 @@ inline Float4 interleaveLow(Float4 a, Float4 b) { return {{a.v[0], b.v[0], a.v[1
 inline Float4 interleaveHigh(Float4 a, Float4 b) { return {{a.v[2], b.v[2], a.v[3], b.v[3]}}; }
 inline Float4 evenLanes(Float4 a, Float4 b) { return {{a.v[0], a.v[2], b.v[0], b.v[2]}}; }
 inline Float4 oddLanes(Float4 a, Float4 b) { return {{a.v[1], a.v[3], b.v[1], b.v[3]}}; }
+template <int i> inline Float4 splatLane(Float4 a) { return splat(a.v[i]); }
 inline Float4 loadPairs(const float* p, const float* q) { return {{p[0], p[1], q[0], q[1]}}; }
 inline void storePairs(float* p, float* q, Float4 a)
 {

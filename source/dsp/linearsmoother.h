@@ -137,6 +137,7 @@ template <size_t n> struct SmootherLanes {
   // Advances every lane one sample.
   void process()
   {
+#pragma GCC unroll 8
     for (size_t i = 0; i < n; i += Lanes::width) process(i);
   }
 
