@@ -140,20 +140,21 @@ public:
   }
   ZORVALITH_WIDE bool read(const DelayLines<n>& lines, const StillReads& reads, ChunkOf<n>& outputs) const
   {
-    lines.prefetchAhead(reads.start);
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
+    const auto prefetch = lines.prefetchingAhead();
     uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
     for (size_t i = 0; i < n; ++i) alongRing |= uint32_t(reads.start[i] <= lastStart) << i;
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
-#pragma GCC unroll 12
-      for (size_t i = 0; i < n; ++i)
-        WideLanes::store(outputs[i],
-                         ChunkPoints::readAlong(line + i * stride + reads.start[i], reads.weight(i), false));
+      if (prefetch.on)
+        readAlongRing<true>(line, stride, reads, prefetch, outputs);
+      else
+        readAlongRing<false>(line, stride, reads, prefetch, outputs);
       return true;
     }
     for (size_t i = 0; i < n; ++i, line += stride) {
+      prefetch(line, reads.start[i]);
       const bool full = reads.full >> i & 1u;
       if (alongRing >> i & 1u)
         WideLanes::store(outputs[i], ChunkPoints::readAlong(line + reads.start[i], reads.weight(i), full));
@@ -161,6 +162,20 @@ public:
         ChunkPoints::readBySample(lines, i, reads.start[i], reads.fraction[i], outputs[i], full);
     }
     return reads.full == 0 || newerPointsPlain(outputs, reads.full);
+  }
+
+  // Every line's outputs over a chunk whose reads all run along the ring, with their times
+  // standing still; with the points ahead asked for where asking.
+  template <bool asking>
+  ZORVALITH_WIDE_INLINE static void readAlongRing(const float* line, size_t stride, const StillReads& reads,
+                                                  const typename DelayLines<n>::Prefetch& prefetch, ChunkOf<n>& outputs)
+  {
+#pragma GCC unroll 12
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      const float* reading = line + reads.start[i];
+      if constexpr (asking) prefetch.ask(line, reading);
+      WideLanes::store(outputs[i], ChunkPoints::readAlongStill(reading, reads.weight(i)));
+    }
   }
 
   // Whether the outputs of the lines named are all finite and none is -0.
@@ -233,7 +248,7 @@ private:
       // The reads run along the ring, two points a sample, unless the delay's whole points change
       // within the chunk or the reads turn around the ring's end: then they are gathered.
       const int32_t start = _mm256_cvtsi256_si32(older);
-      prefetch(i, start);
+      prefetch(line, start);
       const Int8 along = splat(start) + Int8{ChunkPoints::everyOtherPoint()};
       const bool alongRing = start <= lastStart && allEqual(Int8{older}, along);
       const ChunkPoints::PointPairs points = alongRing ? ChunkPoints::pointsAlong(line + start)
@@ -288,21 +303,24 @@ private:
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingAhead();
     if (full == 0) { // the usual case, without a test for full capacity per line
-#pragma GCC unroll 12
-      for (size_t i = 0; i < n; ++i)
-        WideLanes::store(outputs[i],
-                         readMoving(lines, i, line + i * stride, rate.v, behind, start[i], along >> i & 1u, prefetch));
+      if (prefetch.on)
+        readAllMoving<true>(lines, rate.v, behind, start, along, prefetch, outputs);
+      else
+        readAllMoving<false>(lines, rate.v, behind, start, along, prefetch, outputs);
     } else {
       const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
       for (size_t i = 0; i < n; ++i, line += stride) {
         if (full >> i & 1u) {
-          prefetch(i, start[i]);
+          prefetch(line, start[i]);
           const ChunkPoints::PointPairs pair = along >> i & 1u
             ? ChunkPoints::pointsAlong(line + start[i])
             : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
           WideLanes::store(outputs[i], pair.newer);
         } else {
-          WideLanes::store(outputs[i], readMoving(lines, i, line, rate.v, behind, start[i], along >> i & 1u, prefetch));
+          const bool alongRing = along >> i & 1u;
+          WideLanes::store(outputs[i], prefetch.on
+                                         ? readMoving<true>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch)
+                                         : readMoving<false>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch));
         }
       }
     }
@@ -311,8 +329,25 @@ private:
     return true;
   }
 
+  // Every line's outputs over a chunk in range (readInRange) with no line at full capacity; with
+  // the points ahead asked for where asking.
+  template <bool asking>
+  ZORVALITH_WIDE_INLINE void readAllMoving(const DelayLines<n>& lines, __m256 rate, __m256i behind,
+                                           const int32_t (&start)[n], uint32_t along,
+                                           const typename DelayLines<n>::Prefetch& prefetch, ChunkOf<n>& outputs) const
+  {
+    const float* line = lines.storage();
+    const size_t stride = lines.lineSize();
+#pragma GCC unroll 12
+    for (size_t i = 0; i < n; ++i, line += stride)
+      WideLanes::store(outputs[i],
+                       readMoving<asking>(lines, i, line, rate, behind, start[i], along >> i & 1u, prefetch));
+  }
+
   // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points
-  // from line on: along the ring from start, or gathered.
+  // from line on: along the ring from start, or gathered; with the points ahead asked for where
+  // asking.
+  template <bool asking>
   ZORVALITH_WIDE_INLINE WideLanes::Float8 readMoving(const DelayLines<n>& lines, size_t i, const float* line,
                                                      __m256 rate, __m256i behind, int32_t start, bool along,
                                                      const typename DelayLines<n>::Prefetch& prefetch) const
@@ -322,16 +357,19 @@ private:
     const Int8 whole = truncate(points);
     const Float8 fraction = points - toFloat(whole);
     if (along) {
-      prefetch(i, start);
-      return ChunkPoints::between(ChunkPoints::pointsAlong(line + start), fraction);
+      const float* reading = line + start;
+      if constexpr (asking) prefetch.ask(line, reading);
+      return ChunkPoints::between(ChunkPoints::pointsAlong(reading), fraction);
     }
     // A delay that changes fast moves the reads faster than along the ring, or back. The points
     // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
     const __m256i older = readPosition(behind, whole.v, int32_t(lines.lineSize()));
     const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
     const int32_t travel = lastRead - firstRead;
-    prefetch(i, firstRead);
-    prefetch.reads(i, lastRead + travel, lastRead + 2 * travel);
+    if constexpr (asking) {
+      prefetch.ask(line, firstRead);
+      prefetch.reads(line, lastRead + travel, lastRead + 2 * travel);
+    }
     return ChunkPoints::between(ChunkPoints::gathered(lines, line, older), fraction);
   }
 

@@ -57,6 +57,15 @@ ZORVALITH_WIDE inline Float8 readAlong(const float* p, Float8 fraction, bool new
   return newerOnly ? points.newer : between(points, fraction);
 }
 
+// The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction for all. The reads
+// are formed on the points as the loads leave them and put in sample order once: lane by lane the
+// arithmetic is the same, so are the bits.
+ZORVALITH_WIDE inline Float8 readAlongStill(const float* p, Float8 fraction)
+{
+  const Float8 a = load(p), b = load(p + 8);
+  return {inSampleOrder(between({evenLanes(a, b), oddLanes(a, b)}, fraction).v)};
+}
+
 // Each sample's midpoint towards the input before it (before, for the first), as
 // DelayLines::write forms it.
 ZORVALITH_WIDE inline Float8 midpoints(Float8 in, float before)

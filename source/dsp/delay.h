@@ -275,27 +275,34 @@ public:
   struct Prefetch {
     const float* stored;
     size_t size;
-    int32_t written; // where the lines write ahead
+    ptrdiff_t written; // where the lines write ahead
     bool on;
-    void operator()(size_t i, int32_t older) const
+    void operator()(size_t i, int32_t older) const { (*this)(stored + i * size, older); }
+    // The same for the line whose points start at line.
+    void operator()(const float* line, int32_t older) const
     {
-      if (!on) return;
-      const float* line = stored + i * size;
-      Lanes::prefetch(line + written);
-      Lanes::prefetch(pointsOn(line, older + readAhead));
+      if (on) ask(line, older);
     }
-    // Line i's reads from first to last, either way round, at four points evenly apart (every
-    // cache line of them up to three cache lines apart): for reads that move faster than along
-    // the ring.
-    void reads(size_t i, int32_t first, int32_t last) const
+    // The requests whatever on says, for callers that look at it once for many lines.
+    void ask(const float* line, int32_t older) const { ask(line, pointsOn(line, older)); }
+    // The same with the line's reads from p on, so that the requests share the addresses of the
+    // write and the reads (a register and an offset each).
+    void ask(const float* line, const float* p) const
+    {
+      Lanes::prefetch(line + written);
+      Lanes::prefetch(pointsOn(p, readAhead));
+    }
+    // The reads of the line whose points start at line from first to last, either way round, at
+    // four points evenly apart (every cache line of them up to three cache lines apart): for reads
+    // that move faster than along the ring.
+    void reads(const float* line, int32_t first, int32_t last) const
     {
       if (!on) return;
-      const float* line = stored + i * size;
       const int32_t apart = (last - first) / 3;
       for (int32_t k = 0; k < 4; ++k) Lanes::prefetch(pointsOn(line, first + k * apart));
     }
   };
-  Prefetch prefetchingAhead() const { return {stored, size_t(size), ahead(writeIndex), prefetching}; }
+  Prefetch prefetchingAhead() const { return {stored, size_t(size), ptrdiff_t(ahead(writeIndex)), prefetching}; }
 
   // Silences every line; the write position stays.
   void reset()
