@@ -77,9 +77,8 @@ public:
     }
     chunkWrite = lines.geometry().writeIndex;
     if (ChunkReadPlan<n>::timesStandStill(times)) {
-      typename ChunkReadPlan<n>::StillReads reads;
-      plan = readPlan.planStill(lines, times, reads);
-      return accept(lines, reads, outputs, policy);
+      plan = readPlan.planStill(lines, times);
+      return accept(lines, readPlan.stillReads(), outputs, policy);
     }
     typename ChunkReadPlan<n>::GlidingReads reads;
     plan = readPlan.planGliding(lines, times, reads, outputs);

@@ -19,9 +19,9 @@ namespace SomeDSP {
 
 // What the plan of a chunk found.
 struct ChunkPlan {
-  bool timesStandStill = false; // no time moves through the chunk
   size_t goodSamples = 0;       // samples, from the first, that read only before the chunk's writes
   uint32_t fullLines = 0;       // lines at full capacity in some sample (one bit each, line 0 lowest)
+  bool timesStandStill = false; // no time moves through the chunk
 };
 
 } // namespace SomeDSP
@@ -71,7 +71,7 @@ public:
   struct StillReads {
     int32_t start[n];
     float fraction[n];
-    uint32_t full = 0;
+    uint32_t full;
     int32_t whole[n]; // the delays' whole points
 
     // The lines whose reads reach into the chunk's writes.
@@ -109,22 +109,29 @@ public:
     return laneBits(still) == 0xff;
   }
 
-  // Plans the reads with every time standing still.
-  ZORVALITH_WIDE_INLINE ChunkPlan planStill(const DelayLines<n>& lines, const SmootherLanes<n>& times,
-                                            StillReads& reads)
+  // Plans the reads with every time standing still (stillReads() has them). Where the times stand
+  // where they stood in the last chunk planned, its reads only move on with the writes since.
+  ZORVALITH_WIDE_INLINE ChunkPlan planStill(const DelayLines<n>& lines, const SmootherLanes<n>& times)
   {
+    const auto g = lines.geometry();
+    if (stillKnown && standWhereTheyStood(times))
+      moveStillOn(g);
+    else
+      locateStill(g, times);
     ChunkPlan plan;
     plan.timesStandStill = true;
-    plan.goodSamples = locateStill(lines.geometry(), times, reads);
-    plan.fullLines = reads.full;
+    plan.goodSamples = still.goodSamples;
+    plan.fullLines = still.reads.full;
     return plan;
   }
+  const StillReads& stillReads() const { return still.reads; }
 
   // Plans the reads with some time gliding, and reads every line's outputs over the chunk as if
   // it were taken (the newer points of samples at full capacity).
   ZORVALITH_WIDE_INLINE ChunkPlan planGliding(const DelayLines<n>& lines, const SmootherLanes<n>& times,
                                               GlidingReads& reads, ChunkOf<n>& outputs)
   {
+    stillKnown = false; // the glide takes their place
     ChunkPlan plan;
     plan.goodSamples = locateGliding(lines, times, reads, outputs);
     plan.fullLines = reads.full;
@@ -145,7 +152,10 @@ public:
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     const auto prefetch = lines.prefetchingAhead();
     uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
-    for (size_t i = 0; i < n; ++i) alongRing |= uint32_t(reads.start[i] <= lastStart) << i;
+    for (size_t k = 0; k < registers; ++k) {
+      using namespace WideLanes;
+      alongRing |= laneBits(lessThan(load(&reads.start[first(k)]), splat(lastStart + 1))) << first(k);
+    }
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
       if (prefetch.on)
         readAlongRing<true>(line, stride, reads, prefetch, outputs);
@@ -376,10 +386,11 @@ private:
   // The reads with every time standing still: located once, as locate would locate every sample;
   // returns how many samples, from the first, read only before the chunk (sample m needs a delay
   // of 2m + 2 points).
-  template <typename Geometry>
-  ZORVALITH_WIDE size_t locateStill(const Geometry& g, const SmootherLanes<n>& times, StillReads& reads)
+  template <typename Geometry> ZORVALITH_WIDE void locateStill(const Geometry& g, const SmootherLanes<n>& times)
   {
     using namespace WideLanes;
+    StillReads& reads = still.reads;
+    reads.full = 0;
     const Int8 behind = splat(g.writeIndex + g.size);
     Int8 shortest = splat(int32_t(2 * chunkLength));
     for (size_t k = 0; k < registers; ++k) {
@@ -394,7 +405,32 @@ private:
       reads.full |= laneBits(Int8{fullLanes(whole, g.size)}) << first(k);
       store(&reads.whole[first(k)], Int8{whole});
     }
-    return size_t(leastLane(shortest) / 2);
+    still.goodSamples = uint32_t(leastLane(shortest) / 2);
+    still.writeIndex = g.writeIndex;
+    stillKnown = true;
+  }
+
+  // Whether every time stands at the value it was planned at (bit for bit).
+  ZORVALITH_WIDE bool standWhereTheyStood(const SmootherLanes<n>& times) const
+  {
+    using namespace WideLanes;
+    Int8 same = splat(int32_t(-1));
+    for (size_t k = 0; k < registers; ++k)
+      same = same & sameBits(load(&times.value[first(k)]), load(&planned[first(k)]));
+    return laneBits(same) == 0xff;
+  }
+
+  // The standing reads located for an earlier write position, moved on to this one: a read
+  // position is the write position less the delay, around the ring.
+  template <typename Geometry> ZORVALITH_WIDE void moveStillOn(const Geometry& g)
+  {
+    using namespace WideLanes;
+    const int32_t written = g.writeIndex - still.writeIndex;
+    const Int8 by = splat(written < 0 ? written + g.size : written);
+    Int8 moved[registers]; // all loaded before any is stored: the registers may overlap
+    for (size_t k = 0; k < registers; ++k) moved[k] = wrapBelow(load(&still.reads.start[first(k)]) + by, splat(g.size));
+    for (size_t k = 0; k < registers; ++k) store(&still.reads.start[first(k)], moved[k]);
+    still.writeIndex = g.writeIndex;
   }
 
   // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the
@@ -434,8 +470,19 @@ private:
     return oneWay;
   }
 
-  ChunkOf<n> seconds; // gliding times over the chunk, line by line
-  float planned[n];   // smoother values at the chunk's end
+  // The reads of the last chunk planned standing still, for its write position, and how many
+  // samples of it were good.
+  struct StillPlan {
+    StillReads reads;
+    int32_t writeIndex;
+    uint32_t goodSamples;
+  };
+  union { // a chunk either glides or stands
+    ChunkOf<n> seconds; // gliding times over the chunk, line by line
+    StillPlan still;    // standing reads, while stillKnown
+  };
+  float planned[n];        // smoother values at the chunk's end
+  bool stillKnown = false; // whether still holds the reads of the last chunk planned
 };
 
 } // namespace SomeDSP
