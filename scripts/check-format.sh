@@ -21,6 +21,9 @@ files=(
   source/dsp/chunkplan.h
   source/dsp/chunkpoints.h
   source/dsp/widelanes.h
+  source/dsp/networkcascade.h
+  source/dsp/networkcascade.cpp
+  tests/dsp/networkcascade_test.cpp
   source/dsp/engineconstants.h
   tests/dsp/engine_oracle_test.cpp
   tests/dsp/engine_output_test.cpp

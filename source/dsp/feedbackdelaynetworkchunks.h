@@ -3,6 +3,7 @@
 // and this the chunk's state beside it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,6 +42,23 @@ public:
     return chunkSum[m];
   }
   void endChunk();
+  // Of a chunk begun: whether every output came ahead, whether chunkSample then returns that
+  // sample's chunkSums() at every sample for any input, and whether it does so for these inputs of
+  // the chunk's samples (where some line is at full capacity, not for an input beyond the bound).
+  // Then takeChunkInputs may hand the inputs over at once, after the chunk's samples, in place of
+  // chunkSample.
+  bool sumsAhead() const { return goodSamples == chunkLength && bySampleLines == 0; }
+  bool sumsForAnyInput() const { return sumsAhead() && !fullInChunk; }
+  bool sumsFor(const float* inputs) const
+  {
+    if (!sumsAhead()) return false;
+    if (fullInChunk)
+      for (size_t m = 0; m < chunkLength; ++m)
+        if (!(std::fabs(inputs[m]) <= inputBound)) return false;
+    return true;
+  }
+  const float* chunkSums() const { return chunkSum; }
+  void takeChunkInputs(const float* inputs) { std::copy(inputs, inputs + chunkLength, chunkInput); }
   // Lines going sample by sample through the current chunk (one bit each), for tests and profiles.
   uint32_t linesBySampleInChunk() const { return bySampleLines; }
 

@@ -78,6 +78,17 @@ public:
     return value;
   }
 
+  // As many calls of process as samples, values[m] getting what call m returns.
+  void process(float* values, size_t samples)
+  {
+    // Standing still within its limits, the smoother returns its value unchanged.
+    if (value == target && lowest <= value && value <= highest) {
+      std::fill(values, values + samples, value);
+      return;
+    }
+    for (size_t m = 0; m < samples; ++m) values[m] = process();
+  }
+
   // Current value, in the units of the smoothed quantity.
   float getValue() const { return value; }
   // Value being glided towards.

@@ -13,6 +13,7 @@
 #include "feedbackdelaynetwork.h"
 #include "feedbackdelaynetworkchunks.h"
 #include "highpassbiquad.h"
+#include "networkcascade.h"
 #include "padetanh.h"
 #include "scales.h"
 #include "sineoscillatorchunks.h"
@@ -284,11 +285,10 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   // runs a sample ahead of stage 2, and the networks' ends come between them, all independent of
   // each other; the controls of every sample come first.
   float resonated[chunkLength];
-  for (size_t m = 0; m < chunkLength; ++m) {
-    resonated[m] = resonate(
-      block, start + m, [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); },
-      [&](size_t k, float x) { return networkChunked[k] ? fdnChunks[k].chunkSample(m, x) : fdnChunks[k].process(x); });
-  }
+  for (size_t m = 0; m < chunkLength; ++m)
+    resonated[m] = excitation(block.in0, block.in1, start + m,
+                              [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); });
+  if (block.fdnOn) cascadeChunk(networkChunked, resonated); // switched off, it and its smoothers freeze
 
   float control[chunkLength][controlCount];
   WideLanes::process(controls, control, chunkLength); // the controls side by side, on 256-bit lanes
@@ -312,6 +312,45 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
+}
+
+void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[chunkLength])
+{
+  float feedbackGain[chunkLength];
+  float cascadeMix[chunkLength];
+  fdnFeedback.process(feedbackGain, chunkLength);
+  fdnCascadeMix.process(cascadeMix, chunkLength);
+
+  // Networks whose outputs all came ahead whatever their inputs take those after the chunk, at
+  // once. Where every network's outputs came ahead, no sample but through network 0's input waits
+  // for the one before, and the chunk goes at once on 256-bit lanes.
+  bool ahead[fdnCount];
+  bool allAhead = true;
+  const float* sums[fdnCount];
+  for (size_t k = 0; k < fdnCount; ++k) {
+    ahead[k] = networkChunked[k] && fdnChunks[k].sumsForAnyInput();
+    allAhead = allAhead && networkChunked[k] && fdnChunks[k].sumsAhead();
+    sums[k] = fdnChunks[k].chunkSums();
+  }
+  CascadeChunk<fdnCount> chunk;
+  bool atOnce = allAhead && cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
+  for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = fdnChunks[k].sumsFor(chunk.inputs[k]);
+  if (!atOnce) {
+    float level = fdnOutput;
+    for (size_t m = 0; m < chunkLength; ++m) {
+      level = cascadeSample<fdnCount>(level, x[m], feedbackGain[m], cascadeMix[m], [&](size_t k, float input) {
+        chunk.inputs[k][m] = input;
+        if (ahead[k]) return sums[k][m];
+        return networkChunked[k] ? fdnChunks[k].chunkSample(m, input) : fdnChunks[k].process(input);
+      });
+      chunk.output[m] = level;
+    }
+  }
+  for (size_t k = 0; k < fdnCount; ++k)
+    if (atOnce || ahead[k]) fdnChunks[k].takeChunkInputs(chunk.inputs[k]);
+
+  fdnOutput = chunk.output[chunkLength - 1];
+  for (size_t m = 0; m < chunkLength; ++m) x[m] = chunk.output[m] * fdnOutputScale;
 }
 
 template <typename StickTone, typename Network, typename Chain1, typename Chain2>
@@ -368,9 +407,8 @@ float SynthEngine::excitation(const float* in0, const float* in1, size_t i, Stic
 template <typename Network> float SynthEngine::fdnCascade(float x, Network&& network)
 {
   const float feedbackGain = fdnFeedback.process();
-  fdnOutput = network(0, padeTanh(feedbackGain * fdnOutput + x));
   const float cascadeMix = fdnCascadeMix.process();
-  for (size_t j = 1; j < fdnCount; ++j) fdnOutput = fdnOutput + (network(j, 2.0f * fdnOutput) - fdnOutput) * cascadeMix;
+  fdnOutput = cascadeSample<fdnCount>(fdnOutput, x, feedbackGain, cascadeMix, network);
   return fdnOutput * fdnOutputScale;
 }
 

@@ -12,6 +12,7 @@
 #include "linearsmoother.h"
 #include "parameter.h"
 #include "pulse.h"
+#include "widelanes.h"
 
 namespace SomeDSP {
 template <size_t chains> class AllpassChains;
@@ -109,6 +110,9 @@ private:
   // chunkLength samples from start on eight lanes, the networks and chains a chunk at a time
   // where they can.
   void renderChunk(const Block& block, size_t start);
+  // The networks' cascade over the chunk on its excitation x, which it replaces by the cascade's
+  // output.
+  void cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[SomeDSP::chunkLength]);
   // The per-sample flow, stage by stage in signal order; stickTone() sums the stick oscillators,
   // network(k, x), stage1Chain(v) and stage2Chains(v) run network k and the allpass chains one
   // sample.

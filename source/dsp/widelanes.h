@@ -50,6 +50,7 @@ ZORVALITH_WIDE_INLINE Float8 splat(float x) { return {_mm256_set1_ps(x)}; }
 ZORVALITH_WIDE_INLINE Float8 operator+(Float8 a, Float8 b) { return {_mm256_add_ps(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Float8 operator-(Float8 a, Float8 b) { return {_mm256_sub_ps(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Float8 operator*(Float8 a, Float8 b) { return {_mm256_mul_ps(a.v, b.v)}; }
+ZORVALITH_WIDE_INLINE Float8 operator/(Float8 a, Float8 b) { return {_mm256_div_ps(a.v, b.v)}; }
 
 // Comparisons give masks: all bits set where true; NaN compares false (unordered: true), as with
 // the four-lane predicates.
@@ -65,6 +66,11 @@ ZORVALITH_WIDE_INLINE Float8 operator^(Float8 a, Float8 b) { return {_mm256_xor_
 ZORVALITH_WIDE_INLINE Float8 select(Float8 mask, Float8 a, Float8 b) { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
 ZORVALITH_WIDE_INLINE Float8 zeroUnless(Float8 mask, Float8 a) { return {_mm256_and_ps(mask.v, a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 magnitude(Float8 a) { return {_mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v)}; }
+// std::min(std::max(a, low), high) lane by lane: each keeps a unless its compare holds, so NaN stays.
+ZORVALITH_WIDE_INLINE Float8 clamp(Float8 a, Float8 low, Float8 high)
+{
+  return {_mm256_min_ps(high.v, _mm256_max_ps(low.v, a.v))};
+}
 
 ZORVALITH_WIDE_INLINE Int8 load(const int32_t* p) { return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))}; }
 ZORVALITH_WIDE_INLINE void store(int32_t* p, Int8 a) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v); }

@@ -148,6 +148,36 @@ TEST_F(LinearSmootherTest, NotProcessedMeansNotMoved)
   EXPECT_EQ(smoother.process(), 0.005f);
 }
 
+// A chunk of values at once is what as many calls of process return, one by one: standing still
+// inside the limits or outside them, gliding, reaching the target within the chunk, NaN.
+TEST(LinearSmoother, ValuesOfAChunkAreThoseOfProcessCallByCall)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float values[] = {0.0f, -0.0f, 0.25f, 0.2500001f, 1.0f, 2.0f, -1.0f, nan};
+  SmoothingContext context{48000.0f, 3.0f, 1.0f};
+  for (float blockLength : {1.0f, 8.0f}) {
+    context.bufferSize = blockLength;
+    for (float value : values)
+      for (float target : values) {
+        LinearSmoother oneByOne{context}, atOnce{context};
+        for (LinearSmoother* smoother : {&oneByOne, &atOnce}) {
+          smoother->reset(value);
+          smoother->limit(0.0f, 1.0f);
+          smoother->push(target);
+        }
+        float chunk[8];
+        atOnce.process(chunk, 8);
+        for (size_t m = 0; m < 8; ++m) {
+          const float expected = oneByOne.process();
+          ASSERT_EQ(std::memcmp(&chunk[m], &expected, sizeof expected), 0)
+            << value << " to " << target << ", sample " << m << ", block " << blockLength;
+        }
+        const float last = atOnce.getValue(), expectedLast = oneByOne.getValue();
+        ASSERT_EQ(std::memcmp(&last, &expectedLast, sizeof last), 0);
+      }
+  }
+}
+
 // The snap test compares a float distance with a float threshold; it must decide exactly as the
 // comparison of that distance, widened to double, with 1e-5.
 TEST(LinearSmoother, SnapDistanceIsTheFirstFloatReaching1e5InDouble)
