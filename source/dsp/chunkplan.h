@@ -435,11 +435,12 @@ private:
 
   // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the
   // last ones become planned. Returns whether every time went one way, if at all.
-  ZORVALITH_WIDE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
+  ZORVALITH_WIDE_INLINE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
     using namespace WideLanes;
     bool oneWay = true;
     for (size_t k = 0; k < registers; ++k) {
+      if (k == lastFourRegister && onlyMovesInLastFour(times, seconds, firstSeconds)) break;
       const Float8 start = load(&times.value[first(k)]);
       const Float8 target = load(&times.target[first(k)]);
       const Float8 step = load(&times.step[first(k)]);
@@ -468,6 +469,41 @@ private:
       transposeEight(bySample, seconds[first(k)], chunkLength);
     }
     return oneWay;
+  }
+
+  // With n four lines past a multiple of eight, the last register's lines before those four are
+  // the register's before it; else none.
+  static constexpr size_t lastFourRegister = n % 8 == 4 ? registers - 1 : registers;
+
+  // glide for the last four lines, where each of them only moves by its step all through the
+  // chunk; otherwise returns false, leaving them to the last register. Both halves of a register
+  // glide the four lines, the high half four samples on, so that one transposition in either half
+  // puts them in sample order.
+  ZORVALITH_WIDE bool onlyMovesInLastFour(const SmootherLanes<n>& times, ChunkOf<n>& seconds,
+                                          float (&firstSeconds)[n])
+  {
+    using namespace WideLanes;
+    constexpr size_t lines = n - 4;
+    const Float8 start = loadInBothHalves(&times.value[lines]);
+    const Float8 target = loadInBothHalves(&times.target[lines]);
+    const Float8 step = loadInBothHalves(&times.step[lines]);
+    Float8 fourOn = start + step; // samples 0, 1, 2, 3 and 4 in turn
+    const Float8 moved = fourOn;
+    for (size_t m = 1; m <= 4; ++m) fourOn = fourOn + step;
+    Float8 bySample[4]; // samples m | m + 4
+    bySample[0] = lowHalves(moved, fourOn);
+    for (size_t m = 1; m < 4; ++m) bySample[m] = bySample[m - 1] + step;
+    // Samples 0 to 3 in the low half, 4 to 7 in the high one: both spans only move.
+    if (!onlyMoves(start, target, bySample[0], bySample[3])) return false;
+    Lanes::store(&planned[lines], highHalf(bySample[3]));
+    Lanes::store(&firstSeconds[lines], lowHalf(bySample[0]));
+    const Float8 low01 = interleaveLow(bySample[0], bySample[1]), high01 = interleaveHigh(bySample[0], bySample[1]);
+    const Float8 low23 = interleaveLow(bySample[2], bySample[3]), high23 = interleaveHigh(bySample[2], bySample[3]);
+    store(seconds[lines], lowPairs(low01, low23));
+    store(seconds[lines + 1], highPairs(low01, low23));
+    store(seconds[lines + 2], lowPairs(high01, high23));
+    store(seconds[lines + 3], highPairs(high01, high23));
+    return true;
   }
 
   // The reads of the last chunk planned standing still, for its write position, and how many

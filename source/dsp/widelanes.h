@@ -45,6 +45,11 @@ struct Int8 {
 ZORVALITH_WIDE_INLINE Float8 load(const float* p) { return {_mm256_loadu_ps(p)}; }
 // load from a 32-byte aligned address.
 ZORVALITH_WIDE_INLINE Float8 loadAligned(const float* p) { return {_mm256_load_ps(p)}; }
+// The four floats from p in either half.
+ZORVALITH_WIDE_INLINE Float8 loadInBothHalves(const float* p)
+{
+  return {_mm256_broadcast_ps(reinterpret_cast<const __m128*>(p))};
+}
 ZORVALITH_WIDE_INLINE void store(float* p, Float8 a) { _mm256_storeu_ps(p, a.v); }
 ZORVALITH_WIDE_INLINE Float8 splat(float x) { return {_mm256_set1_ps(x)}; }
 ZORVALITH_WIDE_INLINE Float8 operator+(Float8 a, Float8 b) { return {_mm256_add_ps(a.v, b.v)}; }
