@@ -313,10 +313,16 @@ private:
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingAhead();
     if (full == 0) { // the usual case, without a test for full capacity per line
-      if (prefetch.on)
-        readAllMoving<true>(lines, rate.v, behind, start, along, prefetch, outputs);
-      else
-        readAllMoving<false>(lines, rate.v, behind, start, along, prefetch, outputs);
+      if (along == allLines) { // the most usual, without a test for the reads' way per line
+        if (prefetch.on)
+          readAllMoving<true, true>(lines, rate.v, behind, start, along, prefetch, outputs);
+        else
+          readAllMoving<false, true>(lines, rate.v, behind, start, along, prefetch, outputs);
+      } else if (prefetch.on) {
+        readAllMoving<true, false>(lines, rate.v, behind, start, along, prefetch, outputs);
+      } else {
+        readAllMoving<false, false>(lines, rate.v, behind, start, along, prefetch, outputs);
+      }
     } else {
       const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
       for (size_t i = 0; i < n; ++i, line += stride) {
@@ -340,18 +346,19 @@ private:
   }
 
   // Every line's outputs over a chunk in range (readInRange) with no line at full capacity; with
-  // the points ahead asked for where asking.
-  template <bool asking>
+  // the points ahead asked for where asking, and every line's reads along the ring where
+  // everyLineAlong.
+  template <bool asking, bool everyLineAlong>
   ZORVALITH_WIDE_INLINE void readAllMoving(const DelayLines<n>& lines, __m256 rate, __m256i behind,
                                            const int32_t (&start)[n], uint32_t along,
                                            const typename DelayLines<n>::Prefetch& prefetch, ChunkOf<n>& outputs) const
   {
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
-#pragma GCC unroll 12
+#pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i, line += stride)
-      WideLanes::store(outputs[i],
-                       readMoving<asking>(lines, i, line, rate, behind, start[i], along >> i & 1u, prefetch));
+      WideLanes::store(outputs[i], readMoving<asking>(lines, i, line, rate, behind, start[i],
+                                                      everyLineAlong || (along >> i & 1u), prefetch));
   }
 
   // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points
