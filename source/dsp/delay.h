@@ -133,6 +133,33 @@ public:
     for (size_t i = 0; i < n; i += Lanes::width) locate(g, i, seconds, older, fraction);
   }
 
+  // locate for delays that lie within (0, longest] points, which its clamps leave as they are.
+  void locateWithin(const float* seconds, int32_t* older, float* fraction) const
+  {
+    using namespace Lanes;
+    const Geometry g = geometry(); // read before the stores, which may alias it
+#pragma GCC unroll 8
+    for (size_t i = 0; i < n; i += width) {
+      const Float4 points = load(&seconds[i]) * splat(g.rate);
+      const Int4 whole = truncate(points);
+      store(&fraction[i], points - toFloat(whole));
+      store(&older[i], wrapBelow(splat(g.writeIndex + g.size) - whole, splat(g.size)));
+    }
+  }
+
+  // The read positions from locate one sample on, for delays that stay as they were: a read
+  // position is the write position less the delay.
+  void moveOn(int32_t* older) const
+  {
+    using namespace Lanes;
+    const int32_t lineSize = size; // read before the stores, which may alias it
+#pragma GCC unroll 8
+    for (size_t i = 0; i < n; i += width) {
+      const Int4 moved = loadInt(&older[i]) + splat(2);
+      store(&older[i], lineSize >= 2 ? wrapBelow(moved, splat(lineSize)) : splat(0)); // two points a sample
+    }
+  }
+
   // locate for lines first to first + 3.
   void locate(size_t first, const float* seconds, int32_t* older, float* fraction) const
   {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -157,6 +158,54 @@ template <size_t n> struct SmootherLanes {
   {
     using namespace Lanes;
     store(&value[first], glide(load(&value[first]), load(&target[first]), load(&step[first])));
+  }
+
+  // Whether every lane is at its target (neither NaN), where process leaves it.
+  bool standStill() const
+  {
+    for (size_t i = 0; i < n; ++i)
+      if (!(value[i] == target[i])) return false;
+    return true;
+  }
+
+  // Whether the next samples calls of process (at least 1) would leave each lane where it is (at
+  // its target) or do nothing but add its step (no snapping to the target on the way). Each lane's
+  // step, 0 where it stays, goes to steps (adding it is process then), and its value after those
+  // calls to last. Adding a step moves a value one way (rounding keeps the order), and so does its
+  // distance from target: it is enough that the first and the last lie on one side of target, at
+  // least the snap distance away.
+  bool onlySteps(size_t samples, float* steps, float* last) const
+  {
+    for (size_t i = 0; i < n; ++i) {
+      const float v = value[i], t = target[i];
+      const bool stays = v == t && !(v == 0.0f && std::signbit(v)); // -0 + 0 would be +0
+      const float first = v + step[i], toFirst = first - t;
+      const bool moving = v < t || v > t; // neither equal nor NaN
+      if (!stays && !(moving && std::fabs(toFirst) >= snapDistance)) return false;
+      steps[i] = stays ? 0.0f : step[i];
+    }
+    using namespace Lanes;
+    for (size_t i = 0; i < n; i += width) {
+      const Float4 s = load(&steps[i]);
+      Float4 v = load(&value[i]) + s;
+#pragma GCC unroll 8
+      for (size_t m = 1; m < samples; ++m) v = v + s;
+      store(&last[i], v);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const float toFirst = value[i] + steps[i] - target[i], toLast = last[i] - target[i];
+      if (steps[i] != 0.0f && !(std::fabs(toLast) >= snapDistance && (toFirst > 0.0f) == (toLast > 0.0f)))
+        return false;
+    }
+    return true;
+  }
+
+  // process where onlySteps said so: every lane adds its step from there.
+  void addSteps(const float* steps)
+  {
+#pragma GCC unroll 8
+    for (size_t i = 0; i < n; i += Lanes::width)
+      Lanes::store(&value[i], Lanes::load(&value[i]) + Lanes::load(&steps[i]));
   }
 };
 

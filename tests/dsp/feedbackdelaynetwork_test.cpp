@@ -10,6 +10,7 @@
 #include "feedbackdelaynetworkchunks.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
+#include "oracle/feedbackdelaynetwork.h"
 
 namespace SomeDSP {
 namespace {
@@ -138,6 +139,44 @@ TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
     gainSum += network.lineGain(i);
   }
   EXPECT_EQ(network.process(1.0f), gainSum); // each line returns its current input
+}
+
+// On four lanes a network plans its line times over the samples ahead: every time at its target,
+// every time at its target or only moving by its step (within the lines, or clamped at their
+// capacity or at 0), or neither. Each gives the bits of the reference network, through times that
+// stand, glide on for a long smoothing or a short one, jump, glide into full capacity and out of it,
+// shrink to 0, and get pushed again for blocks of changing length.
+TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
+{
+  SmoothingContext context{1000.0f, 0.0f, 64.0f};
+  Oracle::SmoothingContext oracleContext{1000.0f, 0.0f, 64.0f};
+  FeedbackDelayNetwork network{context, 1000.0f, 0.5f};
+  Oracle::FeedbackDelayNetwork reference{oracleContext, 1000.0f, 0.5f};
+  Lcg32 noise{11};
+  const struct {
+    uint32_t k;
+    double fdnTime;
+    float smoothing; // samples
+    size_t block;    // samples
+  } notes[] = {{3, 0.3, 2000.0f, 64},  {3, 0.3, 2000.0f, 64}, {6, 0.2, 0.0f, 64},  {0, 0.0, 300.0f, 7},
+               {7, 2.0, 5000.0f, 512}, {7, 0.1, 3000.0f, 64}, {5, 0.01, 10.0f, 1}, {2, 0.4, 1000.0f, 33}};
+  for (const auto& note : notes) {
+    context.timeInSamples = oracleContext.timeInSamples = note.smoothing;
+    context.bufferSize = oracleContext.bufferSize = float(note.block);
+    Lcg32 a{note.k * 389u}, b = a;
+    network.randomize(a, note.k, note.fdnTime);
+    reference.randomize(b, note.k, note.fdnTime);
+    for (size_t t = 0; t < 3000; ++t) {
+      if (t % note.block == 0) {
+        network.repushTimes();
+        reference.repushTimes();
+      }
+      const float x = float(int32_t(noise.next())) * 0x1p-31f;
+      const float expected = reference.process(x), actual = network.process(x);
+      ASSERT_EQ(std::memcmp(&expected, &actual, sizeof actual), 0)
+        << actual << " instead of " << expected << ": k " << note.k << ", sample " << t;
+    }
+  }
 }
 
 // The engine picks the 256-bit paths where the processor has them: one sample at a time, or a
