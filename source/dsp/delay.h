@@ -27,12 +27,14 @@ public:
   // Sets the delay in seconds; beyond the capacity it holds the capacity, negative or NaN give 0.
   void setTime(float seconds)
   {
+    // Sizes and delays stay below 2^31 points, where the signed conversions give the values of
+    // the unsigned ones in fewer instructions.
     const float points = seconds * rate;
-    const float longest = float(buffer.size() - 1);
+    const float longest = float(int64_t(buffer.size()) - 1);
     float s = longest < points ? longest : points;
     if (!(s > 0.0f)) s = 0.0f;
-    const auto whole = uint64_t(s);
-    fraction = s - float(whole);
+    const auto whole = uint64_t(int64_t(s));
+    fraction = s - float(int64_t(whole));
     const uint64_t back = writeIndex + buffer.size() - whole; // below twice the size
     readIndex = back >= buffer.size() ? back - buffer.size() : back;
   }

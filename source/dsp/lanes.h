@@ -90,6 +90,14 @@ inline float lane(Float4 a, size_t i)
   store(v, a);
   return v[i];
 }
+// The sum of the lanes from 0, in lane order, as a loop over them would add them.
+inline float sumInLaneOrder(Float4 a)
+{
+  float sum = 0.0f + _mm_cvtss_f32(a.v);
+  sum = sum + _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(1, 1, 1, 1)));
+  sum = sum + _mm_cvtss_f32(_mm_movehl_ps(a.v, a.v));
+  return sum + _mm_cvtss_f32(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
 // Asks for the cache line holding p. As an instruction of its own: the compiler drops
 // __builtin_prefetch in some branches.
 inline void prefetch(const float* p) { asm volatile("prefetcht0 %0" : : "m"(*p)); }
@@ -175,6 +183,12 @@ inline bool anyEqual(Int4 a, Int4 b)
   return false;
 }
 inline float lane(Float4 a, size_t i) { return a.v[i]; }
+inline float sumInLaneOrder(Float4 a)
+{
+  float sum = 0.0f;
+  for (float v : a.v) sum += v;
+  return sum;
+}
 inline void prefetch(const float*) {}
 
 #endif

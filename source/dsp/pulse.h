@@ -1,6 +1,9 @@
 // One-sample strike: +1 in the first sample after a trigger, -1 in the next.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 namespace SomeDSP {
 
 class Pulse {
@@ -19,6 +22,17 @@ public:
     const float out = pending;
     pending = 0.0f;
     return out;
+  }
+
+  // As many calls of process as samples, into out.
+  void process(float* out, size_t samples)
+  {
+    // Idle between strikes, it gives zeros and stays idle.
+    if (phase < 1.0f && pending == 0.0f) {
+      std::fill(out, out + samples, 0.0f);
+      return;
+    }
+    for (size_t m = 0; m < samples; ++m) out[m] = process();
   }
 
 private:

@@ -277,7 +277,6 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   const bool chain2Chunked = chain2Chunks->beginChunk();
   float stickTone[chunkLength];
   const bool stickChunked = !envelope->isTerminated() && oscillatorChunks->beginChunk(stickTone);
-  size_t stickSamples = 0; // the stick stops for good where its envelope terminates
 
   // The excitation and the networks of every sample first, then the allpass stages and the rest:
   // the stages feed back only into themselves, so the samples pass each part in order either way,
@@ -285,9 +284,9 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
   // runs a sample ahead of stage 2, and the networks' ends come between them, all independent of
   // each other; the controls of every sample come first.
   float resonated[chunkLength];
-  for (size_t m = 0; m < chunkLength; ++m)
-    resonated[m] = excitation(block.in0, block.in1, start + m,
-                              [&] { return stickChunked ? stickTone[stickSamples++] : oscillators->process(); });
+  const size_t stickSamples = excitation(block, start, resonated, [&, m = size_t(0)]() mutable {
+    return stickChunked ? stickTone[m++] : oscillators->process();
+  });
   if (block.fdnOn) cascadeChunk(networkChunked, resonated); // switched off, it and its smoothers freeze
 
   float control[chunkLength][controlCount];
@@ -298,7 +297,7 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
     });
   };
   float h1 = stage1(0);
-  size_t ended = 0; // networks
+  static_assert(fdnCount == chunkLength); // one network's end a sample
   for (size_t m = 0; m < chunkLength; ++m) {
     const float nextH1 = m + 1 < chunkLength ? stage1(m + 1) : 0.0f;
     const float x = allpassStage2(resonated[m], h1, control[m], [&](float v) {
@@ -306,8 +305,7 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
     });
     output(block, start + m, control[m], x);
     h1 = nextH1;
-    for (const size_t until = (m + 1) * fdnCount / chunkLength; ended < until; ++ended)
-      if (networkChunked[ended]) fdnChunks[ended].endChunk();
+    if (networkChunked[m]) fdnChunks[m].endChunk();
   }
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
@@ -363,8 +361,9 @@ void SynthEngine::renderSample(const Block& block, size_t i, StickTone&& stickTo
 template <typename StickTone, typename Network>
 float SynthEngine::resonate(const Block& block, size_t i, StickTone&& stickTone, Network&& network)
 {
-  const float x = excitation(block.in0, block.in1, i, stickTone);
-  return block.fdnOn ? fdnCascade(x, network) : x; // switched off, it and its smoothers freeze
+  float x[1];
+  excitation(block, i, x, stickTone);
+  return block.fdnOn ? fdnCascade(x[0], network) : x[0]; // switched off, it and its smoothers freeze
 }
 
 template <typename Chain1, typename Chain2>
@@ -386,22 +385,28 @@ void SynthEngine::output(const Block& block, size_t i, const float* control, flo
   block.out1[i] = outputGain * x;
 }
 
-template <typename StickTone>
-float SynthEngine::excitation(const float* in0, const float* in1, size_t i, StickTone&& stickTone)
+template <size_t samples, typename StickTone>
+size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samples], StickTone&& stickTone)
 {
-  float x = pulse.process();
-  if (in0) x = x + hostInput(in0[i]);
-  if (in1) x = x + hostInput(in1[i]);
+  pulse.process(x, samples);
+  // Loops of their own, so that they vectorise.
+  if (block.in0)
+    for (size_t m = 0; m < samples; ++m) x[m] = x[m] + hostInput(block.in0[start + m]);
+  if (block.in1)
+    for (size_t m = 0; m < samples; ++m) x[m] = x[m] + hostInput(block.in1[start + m]);
 
-  // Stick; it stands still once its envelope has terminated.
-  if (!envelope->isTerminated()) {
-    const float tone = stickTone();
-    const float toneMix = stickToneMix.process();
-    const float impulse = noise->process();
-    const float level = envelope->process();
-    x = x + (toneMix * tone + impulse) * level;
-  }
-  return x;
+  // The stick runs up to the sample its envelope terminates in, and then stands still. Its parts
+  // are independent of each other, so each takes its samples in one go.
+  if (envelope->isTerminated()) return 0;
+  float level[samples];
+  size_t stickSamples = 0;
+  while (stickSamples < samples && !envelope->isTerminated()) level[stickSamples++] = envelope->process();
+  float impulse[samples];
+  for (size_t m = 0; m < stickSamples; ++m) impulse[m] = noise->process();
+  float toneMix[samples];
+  stickToneMix.process(toneMix, stickSamples);
+  for (size_t m = 0; m < stickSamples; ++m) x[m] = x[m] + (toneMix[m] * stickTone() + impulse[m]) * level[m];
+  return stickSamples;
 }
 
 template <typename Network> float SynthEngine::fdnCascade(float x, Network&& network)
@@ -431,8 +436,8 @@ template <typename Chain2>
   // Four parallel chains on the same input, stage 1's output h1.
   stage2State = control[allpass2Feedback] * stage2State + h1;
   const auto chainOutputs = stage2Chains(stage2State);
-  float chainSum = 0.0f;
-  for (size_t c = 0; c < chain2Count; ++c) chainSum += Lanes::lane(chainOutputs, c);
+  static_assert(chain2Count == Lanes::width);
+  const float chainSum = Lanes::sumInLaneOrder(chainOutputs);
   stage2State = chainSum * 0.25f;
   const double h2 = highpass2->process(double(chainSum * 0.25f));
   const float stagesSum = float(h2 * 4.0 + double(h1));

@@ -125,7 +125,10 @@ private:
   template <typename Chain1, typename Chain2>
   void finish(const Block& block, size_t i, float x, Chain1&& stage1Chain, Chain2&& stage2Chains);
   // stickTone() returns the sum of the stick oscillators' next outputs.
-  template <typename StickTone> float excitation(const float* in0, const float* in1, size_t i, StickTone&& stickTone);
+  // The excitation of samples samples from start on, into x; returns how many of them the stick
+  // took (it stops where its envelope terminates).
+  template <size_t samples, typename StickTone>
+  size_t excitation(const Block& block, size_t start, float (&x)[samples], StickTone&& stickTone);
   template <typename Network> float fdnCascade(float x, Network&& network);
   // Allpass stage 1 on the stages' input x, returning its highpassed output h1; then stage 2 on
   // that, returning the stages' mix with x.

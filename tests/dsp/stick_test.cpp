@@ -23,6 +23,32 @@ std::vector<float> pulseRun(Pulse& pulse, int count)
   return out;
 }
 
+// A run of pulse samples at once is what as many calls give one by one: idle, from a strike on,
+// and across a second strike while the -1 is pending. Strikes come between runs, as between the
+// engine's blocks.
+TEST(Pulse, RunAtOnceMatchesCallByCall)
+{
+  constexpr size_t length = 16;
+  for (size_t strikeAt = 0; strikeAt < 10; ++strikeAt)
+    for (bool again : {false, true}) {
+      auto struck = [&](size_t m) { return m == strikeAt || (again && m == strikeAt + 1); };
+      Pulse oneByOne, atOnce;
+      float expected[length], actual[length];
+      for (size_t m = 0; m < length; ++m) {
+        if (struck(m)) oneByOne.trigger();
+        expected[m] = oneByOne.process();
+      }
+      for (size_t m = 0, next; m < length; m = next) {
+        if (struck(m)) atOnce.trigger();
+        next = m + 1;
+        while (next < length && !struck(next)) ++next;
+        atOnce.process(&actual[m], next - m);
+      }
+      for (size_t m = 0; m < length; ++m)
+        EXPECT_EQ(actual[m], expected[m]) << "strike at " << strikeAt << ", sample " << m;
+    }
+}
+
 TEST(Pulse, StrikeGivesPlusOneThenMinusOne)
 {
   Pulse pulse;
