@@ -147,7 +147,7 @@ public:
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i) {
         const WideLanes::Float8 in = input(i);
-        ChunkPoints::storeAlong(line + i * stride + at, ChunkPoints::midpoints(in, last[i]), in);
+        ChunkPoints::writeAlong(line + i * stride + at, in, last[i]);
         last[i] = WideLanes::lastLane(in);
       }
       lines.advance(chunkLength);

@@ -66,20 +66,26 @@ ZORVALITH_WIDE inline Float8 readAlongStill(const float* p, Float8 fraction)
   return {inSampleOrder(between({evenLanes(a, b), oddLanes(a, b)}, fraction).v)};
 }
 
-// Each sample's midpoint towards the input before it (before, for the first), as
+// Each sample's midpoint towards the input one sample earlier (earlier, lane by lane), as
 // DelayLines::write forms it.
+ZORVALITH_WIDE inline Float8 midpointsTowards(Float8 in, Float8 earlier) { return in - (in - earlier) * splat(0.5f); }
+
+// Each sample's midpoint towards the input before it (before, for the first).
 ZORVALITH_WIDE inline Float8 midpoints(Float8 in, float before)
 {
-  return in - (in - oneSampleLater(in, before)) * splat(0.5f);
+  return midpointsTowards(in, oneSampleLater(in, before));
 }
 
-// The chunk's 16 points from p on, each sample's midpoint then its input.
-ZORVALITH_WIDE inline void storeAlong(float* p, Float8 mid, Float8 in)
+// The chunk's 16 points from p on, each sample's midpoint towards the input before it (before,
+// for the first), then its input. With the middle pairs of samples swapped, the four-lane
+// interleaves put each sample's two points side by side in order; lane by lane the midpoints'
+// arithmetic is the same.
+ZORVALITH_WIDE inline void writeAlong(float* p, Float8 in, float before)
 {
-  const Float8 low = interleaveLow(mid, in);   // samples 0, 1 | 4, 5
-  const Float8 high = interleaveHigh(mid, in); // samples 2, 3 | 6, 7
-  store(p, lowHalves(low, high));
-  store(p + 8, highHalves(low, high));
+  const Float8 inputs = middlePairsSwapped(in); // samples 0, 1, 4, 5 | 2, 3, 6, 7
+  const Float8 mid = midpointsTowards(inputs, oneSampleLaterMiddlePairsSwapped(in, before));
+  store(p, interleaveLow(mid, inputs));      // samples 0, 1 | 2, 3
+  store(p + 8, interleaveHigh(mid, inputs)); // samples 4, 5 | 6, 7
 }
 
 // Each sample's write position over the chunk.
@@ -113,13 +119,12 @@ ZORVALITH_WIDE inline void writeLine(DelayLines<n>& lines, size_t i, const float
 {
   float* line = lines.storage() + i * lines.lineSize();
   const Float8 in = load(inputs);
-  const Float8 mid = midpoints(in, before);
   if (whole) {
-    storeAlong(line + at, mid, in);
+    writeAlong(line + at, in, before);
     return;
   }
   float m[chunkLength];
-  store(m, mid);
+  store(m, midpoints(in, before));
   for (size_t k = 0; k < samples; ++k) { // around the ring's end, or some samples only
     line[at] = m[k];
     at = lines.wrap(at + 1);

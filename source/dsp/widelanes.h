@@ -253,6 +253,14 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLater(Float8 chunk, float before)
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
+// The same with the middle pairs of lanes swapped (as middlePairsSwapped puts the chunk's samples):
+// lane k holds the sample before the one that middlePairsSwapped puts in lane k.
+ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, float before)
+{
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 3, 4, 1, 2, 5, 6));
+  return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
+}
+
 // The last lane of v.
 ZORVALITH_WIDE inline float lastLane(__m256 v)
 {
@@ -272,11 +280,14 @@ template <size_t n> ZORVALITH_WIDE inline uint32_t linesWithAny(const __m256i (&
   return lines;
 }
 
-// [p0, p2, p8, p10 | p4, p6, p12, p14] to [p0, p2, p4, p6, p8, p10, p12, p14].
-ZORVALITH_WIDE inline __m256 inSampleOrder(__m256 v)
+// [a0, a1, a4, a5 | a2, a3, a6, a7]: the middle pairs of lanes swapped (its own inverse).
+ZORVALITH_WIDE_INLINE Float8 middlePairsSwapped(Float8 a)
 {
-  return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
+  return {_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(a.v), _MM_SHUFFLE(3, 1, 2, 0)))};
 }
+
+// [p0, p2, p8, p10 | p4, p6, p12, p14] to [p0, p2, p4, p6, p8, p10, p12, p14].
+ZORVALITH_WIDE inline __m256 inSampleOrder(__m256 v) { return middlePairsSwapped({v}).v; }
 
 // Point indices less than twice the ring's size, back inside the ring.
 ZORVALITH_WIDE_INLINE __m256i wrapOnce(__m256i index, int32_t ringSize)
