@@ -292,7 +292,11 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
       for (size_t r = 0; r < half; ++r) store(chunkFeedback[first + r], rows[r]);
     }
   }
-  for (size_t j = 0; j < lineCount; ++j) network.lineOutput[j] = chunkOutput[j][chunkLength - 1];
+  // The chunk's last outputs, lines 0 to 7 and 4 to 11 (the same twice), are the ones before
+  // the next sample.
+  const float* last = &chunkOutput[0][chunkLength - 1];
+  store(network.lineOutput, gatherRows(last, chunkLength));
+  store(&network.lineOutput[lineCount - width], gatherRows(last + (lineCount - width) * chunkLength, chunkLength));
 
   chunk.write(network.lines, LineInputs{load(chunkInput), chunkFeedback, network.inputGain});
   chunk.commit(network.lineTime);

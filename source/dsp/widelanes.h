@@ -261,6 +261,13 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
+// p[k * stride] in lane k (stride in floats): a lane of each of eight rows.
+ZORVALITH_WIDE_INLINE Float8 gatherRows(const float* p, int32_t stride)
+{
+  const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
+  return {_mm256_i32gather_ps(p, at, 4)};
+}
+
 // The last lane of v.
 ZORVALITH_WIDE inline float lastLane(__m256 v)
 {
