@@ -3,7 +3,9 @@
 // Built only for x86-64; the engine calls it when the processor reports AVX2.
 #include "allpasschunks.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "widelanes.h"
 
@@ -27,26 +29,176 @@ ZORVALITH_WIDE typename AllpassChainsChunks<chains>::Output AllpassChainsChunks<
   return sections.passThroughSections(v, older, fraction);
 }
 
+// A chunk's reads and writes go eight sections at a time, sample by sample as chunkSample takes
+// them: each section's points of the chunk lie side by side, so eight sections' points come in
+// as eight rows and turn into the samples' columns in registers.
 template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginChunk()
 {
-  Chains& sections = theSections;
-  ChunkOf<laneCount> delayOutputs; // lane by lane
-  if (!chunk.planAndRead(sections.lines, sections.times, delayOutputs, ChunkPolicy{true})) return false;
-  fullLanes = chunk.fullLines();
-  for (size_t k = 0; k < laneCount; k += 8)
-    WideLanes::transposeEight(delayOutputs[k], chunkLength, &chunkState[0][k], laneCount);
+  if (skipsLeft > 0) {
+    --skipsLeft;
+    return false;
+  }
+  // The reads of a chunk must lie behind its writes, around the ring.
+  if (theSections.lines.lineSize() <= 4 * chunkLength) return false;
+  using namespace WideLanes;
+  const SmootherLanes<laneCount>& times = theSections.times;
+  fullLanes = 0;
+  for (size_t k = 0; k < laneCount; k += width) {
+    // Standing still, a glide step leaves the times as they are, and the delays stay.
+    const Float8 value = load(&times.value[k]), target = load(&times.target[k]), step = load(&times.step[k]);
+    const bool standing = laneBits(sameBits(WideLanes::glide(value, target, step), value)) == 0xff;
+    if (!(standing ? readAhead<true>(k, value, target, step) : readAhead<false>(k, value, target, step)))
+      return decline();
+  }
   return true;
+}
+
+// Every sample of a chunk reads sections first to first + 7 (their times value, target and step)
+// as locate and read would, from points written before the chunk: where each delay is at least
+// the chunk's points long, and either short of the full capacity all through the chunk or at it
+// all through. At full capacity the older point is the sample's own input, weighted 0, and the
+// newer one is taken alone (chunkSample completes it); that is exact where the newer point is
+// finite and not -0, which this checks. Returns false where any of that fails.
+template <size_t chains>
+template <bool standing>
+ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, WideLanes::Float8 value,
+                                                                  WideLanes::Float8 target, WideLanes::Float8 step)
+{
+  using namespace WideLanes;
+  const DelayLines<laneCount>& lines = theSections.lines;
+  const auto g = lines.geometry();
+
+  // The times through the chunk; gliding, they must go one way, so that the first and last
+  // samples bound them.
+  constexpr size_t located = standing ? 1 : chunkLength; // samples located apart
+  Float8 seconds[located];
+  if constexpr (standing)
+    seconds[0] = value;
+  else if (!glideThrough(value, target, step, seconds))
+    return false;
+  store(&timesAtEnd[first], seconds[located - 1]);
+
+  const Float8 rate = splat(g.rate), longest = splat(g.longest), least = splat(float(2 * chunkLength));
+  const Float8 firstPoints = seconds[0] * rate, lastPoints = seconds[located - 1] * rate;
+  const Float8 longEnough = atLeast(firstPoints, least) & atLeast(lastPoints, least); // NaN fails
+  const Float8 atFull = atLeast(firstPoints, longest) & atLeast(lastPoints, longest);
+  const Float8 belowFull = lessThan(firstPoints, longest) & lessThan(lastPoints, longest);
+  if (laneBits(longEnough & (atFull | belowFull)) != 0xff) return false;
+  const uint32_t full = laneBits(atFull);
+  fullLanes |= full << first;
+
+  // Each sample's delay as locate has it: within those bounds its clamps hold a delay at full
+  // capacity at the longest and leave the others.
+  Int8 whole[located];
+  Float8 fraction[located];
+#pragma GCC unroll 8
+  for (size_t m = 0; m < located; ++m) {
+    const Float8 points = select(atFull, longest, seconds[m] * rate);
+    whole[m] = truncate(points);
+    fraction[m] = points - toFloat(whole[m]);
+  }
+
+  // Where a delay keeps its whole points through the chunk, the reads of its samples run along
+  // the ring, two points a sample, from the first sample's; unless they turn around its end.
+  const int32_t size = g.size;
+  const Int8 start{readPosition(splat(g.writeIndex + size).v, whole[0].v, size)};
+  const Int8 alongRing = lessThan(start, splat(size - int32_t(2 * chunkLength) + 1));
+  const Int8 along = standing ? alongRing : alongRing & equal(whole[0], whole[located - 1]);
+  const uint32_t alongLanes = laneBits(along);
+  int32_t startAt[width];
+  store(startAt, start & along); // the others are read apart, below
+  const float* row[width];       // each section's first point read
+  const size_t stride = lines.lineSize();
+#pragma GCC unroll 8
+  for (size_t i = 0; i < width; ++i) row[i] = lines.storage() + (first + i) * stride + startAt[i];
+
+  // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the older
+  // and newer points of the half's four samples, side by side.
+  const Float8 largest = splat(std::numeric_limits<float>::max());
+  uint32_t notPlain = 0; // full sections whose newer point is not finite or is -0
+#pragma GCC unroll 2
+  for (size_t half = 0; half < 2; ++half) {
+    Float8 rows[width], columns[width];
+#pragma GCC unroll 8
+    for (size_t i = 0; i < width; ++i) rows[i] = load(row[i] + half * width);
+    transposeEight(rows, columns);
+#pragma GCC unroll 4
+    for (size_t q = 0; q < width / 2; ++q) {
+      const size_t m = half * width / 2 + q;
+      const Float8 older = columns[2 * q], newer = columns[2 * q + 1];
+      const Float8 output = newer - (newer - older) * fraction[standing ? 0 : m];
+      if (full == 0) {
+        store(&chunkState[m][first], output);
+        continue;
+      }
+      store(&chunkState[m][first], select(atFull, newer, output));
+      notPlain |= ~laneBits(atLeast(largest, magnitude(newer))) | laneBits(sameBits(newer, splat(-0.0f)));
+    }
+  }
+
+  // The reads that do not run along the ring, sample by sample.
+  for (uint32_t apart = ~alongLanes & 0xffu; apart != 0; apart &= apart - 1) {
+    const size_t i = size_t(__builtin_ctz(apart));
+    const bool atFullCapacity = full >> i & 1u;
+    int32_t writeAt = g.writeIndex;
+    for (size_t m = 0; m < chunkLength; ++m, writeAt = lines.after(writeAt)) {
+      int32_t w[width];
+      float f[width];
+      store(w, whole[standing ? 0 : m]);
+      store(f, fraction[standing ? 0 : m]);
+      const int32_t back = writeAt + size - w[i];
+      const int32_t older = back >= size ? back - size : back;
+      const float newer = lines.newerPoint(first + i, older);
+      chunkState[m][first + i] = atFullCapacity ? newer : lines.read(first + i, older, f[i]);
+      if (atFullCapacity && !(std::isfinite(newer) && !(newer == 0.0f && std::signbit(newer)))) return false;
+    }
+  }
+  return (notPlain & full & alongLanes) == 0;
 }
 
 template <size_t chains> ZORVALITH_WIDE void AllpassChainsChunks<chains>::endChunk()
 {
   Chains& sections = theSections;
-  ChunkOf<laneCount> inputs;
-  for (size_t k = 0; k < laneCount; k += 8)
-    WideLanes::transposeEight(&chunkWritten[0][k], laneCount, inputs[k], chunkLength);
-  chunk.write(sections.lines, inputs);
-  chunk.commit(sections.times);
+  for (size_t k = 0; k < laneCount; k += WideLanes::width) writeBehind(k);
+  sections.lines.advance(chunkLength);
+  std::memcpy(sections.times.value, timesAtEnd, sizeof timesAtEnd);
   std::memcpy(sections.state, chunkState[chunkLength - 1], sizeof sections.state);
+}
+
+// Writes the chunk's inputs of sections first to first + 7, each sample's midpoint towards the
+// input before it and then the input, as DelayLines::write does: the samples' columns turned into
+// each section's row of 16 points.
+template <size_t chains> ZORVALITH_WIDE_INLINE void AllpassChainsChunks<chains>::writeBehind(size_t first)
+{
+  using namespace WideLanes;
+  DelayLines<laneCount>& lines = theSections.lines;
+  float* last = lines.lastInputs() + first;
+  const size_t stride = lines.lineSize();
+  const int32_t at = lines.geometry().writeIndex;
+  const bool withinRing = at + int32_t(2 * chunkLength) <= int32_t(stride);
+  float* line = lines.storage() + first * stride;
+  float aroundEnd[width][2 * chunkLength]; // the points, where they turn around the ring's end
+  Float8 before = load(last);
+#pragma GCC unroll 2
+  for (size_t half = 0; half < 2; ++half) {
+    Float8 columns[width], rows[width];
+#pragma GCC unroll 4
+    for (size_t q = 0; q < width / 2; ++q) {
+      const Float8 in = load(&chunkWritten[half * width / 2 + q][first]);
+      columns[2 * q] = in - (in - before) * splat(0.5f);
+      columns[2 * q + 1] = in;
+      before = in;
+    }
+    transposeEight(columns, rows);
+#pragma GCC unroll 8
+    for (size_t i = 0; i < width; ++i)
+      store(withinRing ? line + i * stride + at + half * width : &aroundEnd[i][half * width], rows[i]);
+  }
+  store(last, before);
+  if (withinRing) return;
+  for (size_t i = 0; i < width; ++i, line += stride)
+    for (size_t p = 0, to = size_t(at); p < 2 * chunkLength; ++p, to = size_t(lines.wrap(int32_t(to + 1))))
+      line[to] = aroundEnd[i][p];
 }
 
 #else

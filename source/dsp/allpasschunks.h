@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "allpass.h"
-#include "chunkedlines.h"
+#include "widelanes.h"
 
 namespace SomeDSP {
 
@@ -35,13 +35,13 @@ public:
   {
     Chains& sections = theSections;
     const float* previous = m == 0 ? sections.state : chunkState[m - 1];
-    const uint32_t full = fullLanes;
-    if (full == 0)
-      return sections.throughSections(v, previous, [&](size_t k, auto w) { Chains::store(&chunkWritten[m][k], w); });
-    return sections.throughSections(v, previous, [&](size_t k, auto w) {
-      Chains::store(&chunkWritten[m][k], w);
-      completeAtFullCapacity(chunkState[m], full, k, w);
-    });
+    const Output out = sections.throughSections(v, previous,
+                                                [&](size_t k, auto w) { Chains::store(&chunkWritten[m][k], w); });
+    for (uint32_t full = fullLanes; full != 0; full &= full - 1) {
+      const size_t k = size_t(__builtin_ctz(full));
+      chunkState[m][k] = atFullCapacity(chunkState[m][k], chunkWritten[m][k]);
+    }
+    return out;
   }
   void endChunk();
 
@@ -49,25 +49,36 @@ private:
   // A section at full capacity reads back, weighted 0, the input it has just written: only its
   // newer point could come ahead, and its output is completed here as DelayLines::read forms it.
   static float atFullCapacity(float newer, float written) { return newer - (newer - written) * 0.0f; }
-  static void completeAtFullCapacity(float* outputs, uint32_t full, size_t k, float w)
+
+#if ZORVALITH_WIDE_LANES
+  // beginChunk for sections first to first + 7, their times standing still or gliding.
+  template <bool standing>
+  bool readAhead(size_t first, WideLanes::Float8 value, WideLanes::Float8 target, WideLanes::Float8 step);
+#endif
+  // endChunk's writes for sections first to first + 7.
+  void writeBehind(size_t first);
+
+  // The chunk declines: its samples and those of the next few chunks go through process.
+  bool decline()
   {
-    if (full >> k & 1u) outputs[k] = atFullCapacity(outputs[k], w);
+    skipsLeft = skippedAfterADecline;
+    return false;
   }
-  static void completeAtFullCapacity(float* outputs, uint32_t full, size_t k, Lanes::Float4 w)
-  {
-    for (size_t c = 0; c < chains; ++c)
-      if (full >> (k + c) & 1u) outputs[k + c] = atFullCapacity(outputs[k + c], Lanes::lane(w, c));
-  }
+
+  // Delay times glide slowly, so a section that reaches into its chunk is likely to do so for
+  // many chunks on: those go sample by sample without a look first.
+  static constexpr int skippedAfterADecline = 15;
 
   // The methods take it into a local reference first: the lanes' stores may alias any member,
   // and a local stays in its register.
   Chains& theSections;
-#if ZORVALITH_WIDE_LANES
-  LineChunk<laneCount> chunk;
-#endif
-  float chunkState[chunkLength][laneCount];   // delay outputs of the chunk, sample by sample
-  float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk, sample by sample
+  // Sample by sample, each sample's sections side by side as process has them, so that
+  // chunkSample reads and writes them as process does its own.
+  float chunkState[chunkLength][laneCount];   // delay outputs of the chunk
+  float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk
+  float timesAtEnd[laneCount];                // the time smoothers' values after the chunk
   uint32_t fullLanes = 0;                     // sections at full capacity through the chunk
+  int skipsLeft = 0;                          // chunks still to go through process unlooked at
 };
 
 } // namespace SomeDSP

@@ -452,24 +452,7 @@ private:
       const Float8 target = load(&times.target[first(k)]);
       const Float8 step = load(&times.step[first(k)]);
       Float8 bySample[chunkLength]; // the register's lines, sample by sample
-      // Far from its target all through the chunk, a time only moves by its step.
-      const Float8 moved = start + step;
-      bySample[0] = moved;
-      for (size_t m = 1; m < chunkLength; ++m) bySample[m] = bySample[m - 1] + step;
-      if (!onlyMoves(start, target, moved, bySample[chunkLength - 1])) {
-        // Some time stands or snaps to its target. Each should still go one way, if at all; as
-        // that costs little to check, it is checked.
-        Float8 rose = splat(0.0f), fell = rose;
-        Float8 value = start;
-        for (size_t m = 0; m < chunkLength; ++m) {
-          const Float8 next = WideLanes::glide(value, target, step);
-          rose = rose | greaterThan(next, value);
-          fell = fell | lessThan(next, value);
-          value = next;
-          bySample[m] = value;
-        }
-        oneWay = oneWay && noneInBoth(rose, fell);
-      }
+      oneWay = glideThrough(start, target, step, bySample) && oneWay;
       store(&planned[first(k)], bySample[chunkLength - 1]);
       store(&firstSeconds[first(k)], bySample[0]);
       // Where registers overlap, the lines of both are the same bits.

@@ -190,6 +190,28 @@ ZORVALITH_WIDE inline bool onlyMoves(Float8 value, Float8 target, Float8 first, 
   return laneBits(moving & (firstFar & lastFar)) == 0xff && laneBits(sides) == 0;
 }
 
+// glide once per sample of a chunk, from value on: sample m's values go to bySample[m]. Returns
+// whether every value went one way, if at all.
+ZORVALITH_WIDE inline bool glideThrough(Float8 value, Float8 target, Float8 step, Float8 (&bySample)[chunkLength])
+{
+  // Far from its target all through the chunk, a value only moves by its step.
+  const Float8 moved = value + step;
+  bySample[0] = moved;
+  for (size_t m = 1; m < chunkLength; ++m) bySample[m] = bySample[m - 1] + step;
+  if (onlyMoves(value, target, moved, bySample[chunkLength - 1])) return true;
+  // Some value stands or snaps to its target. Each should still go one way, if at all; as that
+  // costs little to check, it is checked.
+  Float8 rose = splat(0.0f), fell = rose;
+  for (size_t m = 0; m < chunkLength; ++m) {
+    const Float8 next = glide(value, target, step);
+    rose = rose | greaterThan(next, value);
+    fell = fell | lessThan(next, value);
+    value = next;
+    bySample[m] = value;
+  }
+  return noneInBoth(rose, fell);
+}
+
 // Advances smoothers first to first + 7 of SmootherLanes-like arrays one sample; returns the values.
 ZORVALITH_WIDE inline __m256 glide(float* value, const float* target, const float* step)
 {
@@ -218,8 +240,8 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
   }
 }
 
-// Eight rows of eight floats as columns into to (row stride toStride).
-ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, size_t toStride)
+// Eight rows of eight floats as columns: lane i of columns[j] is lane j of rows[i].
+ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], Float8 (&columns)[8])
 {
   Float8 r[8], t[8];
   for (size_t m = 0; m < 8; m += 2) {
@@ -233,9 +255,17 @@ ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, si
     r[m + 3] = highPairs(t[m + 1], t[m + 3]);
   }
   for (size_t i = 0; i < 4; ++i) {
-    store(to + i * toStride, lowHalves(r[i], r[i + 4]));
-    store(to + (i + 4) * toStride, highHalves(r[i], r[i + 4]));
+    columns[i] = lowHalves(r[i], r[i + 4]);
+    columns[i + 4] = highHalves(r[i], r[i + 4]);
   }
+}
+
+// Eight rows of eight floats as columns into to (row stride toStride).
+ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, size_t toStride)
+{
+  Float8 columns[8];
+  transposeEight(rows, columns);
+  for (size_t j = 0; j < 8; ++j) store(to + j * toStride, columns[j]);
 }
 // Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
 // stride toStride).
