@@ -9,6 +9,7 @@ files=(
   source/dsp/synthengine.h
   source/dsp/synthengine.cpp
   source/dsp/feedbackdelaynetwork.h
+  source/dsp/plannedreads.h
   source/dsp/feedbackdelaynetworkchunks.h
   source/dsp/feedbackdelaynetworkchunks.cpp
   source/dsp/allpass.h

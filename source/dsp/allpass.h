@@ -9,6 +9,7 @@
 #include "lanes.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
+#include "plannedreads.h"
 
 namespace SomeDSP {
 
@@ -39,11 +40,8 @@ public:
   // Filters one sample through every chain's sections in order (every chain gets the same input).
   Output process(float v)
   {
-    times.process();
-    int32_t older[laneCount];
-    float fraction[laneCount];
-    lines.locate(times.value, older, fraction);
-    return passThroughSections(v, older, fraction);
+    reads.next(times, lines);
+    return passThroughSections(v, reads.older(), reads.fraction());
   }
 
 private:
@@ -118,10 +116,15 @@ public:
       times.push(*context, k, (unitDraw(timeDraw) + 1.0f) * t);
       t = t * ratio;
     }
+    reads.replan();
   }
 
   // Pushes every section's time again with its current target, for the new block length.
-  void repushTimes() { times.repush(*context); }
+  void repushTimes()
+  {
+    times.repush(*context);
+    reads.replan();
+  }
 
 private:
   static constexpr size_t laneCount = sectionCount * chains; // section j of chain c: j * chains + c
@@ -130,7 +133,8 @@ private:
   DelayLines<laneCount> lines;
   SmootherLanes<laneCount> times; // seconds
   float coefficient[laneCount];
-  float state[laneCount]; // delay output of the previous sample
+  float state[laneCount];        // delay output of the previous sample
+  PlannedReads<laneCount> reads; // where the sections read, from the times
 
   // The 256-bit lanes and chunks beside process (allpasschunks.h).
   template <size_t> friend class AllpassChainsChunks;

@@ -135,6 +135,18 @@ public:
     for (size_t i = 0; i < n; i += Lanes::width) locate(g, i, seconds, older, fraction);
   }
 
+  // Whether every delay of seconds lies within (0, longest] points, where locate's clamps leave it.
+  bool within(const float* seconds) const
+  {
+    using namespace Lanes;
+    bool inside = true;
+    for (size_t i = 0; i < n; i += width) {
+      const Float4 points = load(&seconds[i]) * splat(rate);
+      inside = allLanes(greaterThan(points, splat(0.0f)) & atLeast(splat(longest), points)) && inside;
+    }
+    return inside;
+  }
+
   // locate for delays that lie within (0, longest] points, which its clamps leave as they are.
   void locateWithin(const float* seconds, int32_t* older, float* fraction) const
   {

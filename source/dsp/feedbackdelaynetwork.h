@@ -9,6 +9,7 @@
 #include "engineconstants.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
+#include "plannedreads.h"
 
 namespace SomeDSP {
 
@@ -46,52 +47,11 @@ public:
     Float4 feedback[3] = {splat(0.0f), splat(0.0f), splat(0.0f)};
     addColumns(feedback, outputs, std::make_index_sequence<lineCount>());
 
-    locateReads();
-    return passThroughLines(x, feedback, readAt, readFraction);
+    reads.next(lineTime, lines);
+    return passThroughLines(x, feedback, reads.older(), reads.fraction());
   }
 
 private:
-  // The line times one sample on, and where the lines read with them (readAt, readFraction):
-  // in full, or as the plan for the samples ahead allows.
-  [[gnu::always_inline]] void locateReads()
-  {
-    if (plannedSamples == 0) {
-      planTimes();
-    } else {
-      --plannedSamples;
-      if (timesAhead == TimesAhead::still) return lines.moveOn(readAt);
-      if (timesAhead == TimesAhead::moving) {
-        lineTime.addSteps(plannedSteps);
-        if (withinLines) return lines.locateWithin(lineTime.value, readAt, readFraction);
-        return lines.locate(lineTime.value, readAt, readFraction);
-      }
-    }
-    lineTime.process();
-    lines.locate(lineTime.value, readAt, readFraction);
-  }
-
-  // Plans the line times' course over the samples after this one (now and then: out of line).
-  [[gnu::noinline]] void planTimes()
-  {
-    if (lineTime.standStill()) { // until a time is pushed, which plans afresh
-      timesAhead = TimesAhead::still;
-      plannedSamples = ~uint32_t(0);
-      return;
-    }
-    // Where the times only move by their steps, the delays that lie within the lines all along
-    // need no clamps: the times go one way, so it is enough that the first and the last do.
-    float last[lineCount];
-    const bool moving = lineTime.onlySteps(movingSamples + 1, plannedSteps, last);
-    const auto g = lines.geometry();
-    withinLines = moving;
-    for (size_t i = 0; i < lineCount && withinLines; ++i) {
-      const float first = (lineTime.value[i] + plannedSteps[i]) * g.rate, end = last[i] * g.rate;
-      withinLines = first > 0.0f && end > 0.0f && first <= g.longest && end <= g.longest;
-    }
-    timesAhead = moving ? TimesAhead::moving : TimesAhead::mixed;
-    plannedSamples = moving ? movingSamples : mixedSamples;
-  }
-
   // Column j's part of every row, for the columns given.
   template <size_t... j>
   [[gnu::always_inline]] void addColumns(Lanes::Float4 (&rows)[3], const Lanes::Float4 (&outputs)[3],
@@ -168,14 +128,14 @@ public:
       const double fraction = double(unitDraw(rng.next()) * timeSpread);
       lineTime.push(*context, i, float(fdnTime * fraction));
     }
-    plannedSamples = 0;
+    reads.replan();
   }
 
   // Pushes every line time again with its current target, for the new block length.
   void repushTimes()
   {
     lineTime.repush(*context);
-    plannedSamples = 0;
+    reads.replan();
   }
 
   // Weight of line column's output in line row's feedback.
@@ -198,20 +158,7 @@ private:
   float lineOutput[lineCount];
   float weights[lineCount * lineCount]; // column-major, so that the rows advance together
   uint32_t matrixChanges = 0;           // counts the times the weights are set, for their copies
-
-  // The line times' course over the samples ahead, planned every so often (and whenever a time is
-  // pushed): every time at its target, so that the reads only move on with the writes; every time
-  // only moving by its step, its delay within the lines (so that locate's clamps leave it); or
-  // neither, each sample gliding and locating in full.
-  enum class TimesAhead : uint8_t { still, moving, mixed };
-  static constexpr uint32_t movingSamples = 32; // planned at once, to end no later than that
-  static constexpr uint32_t mixedSamples = 8;   // before the next plan
-  TimesAhead timesAhead = TimesAhead::mixed;
-  bool withinLines = false;           // moving, every delay within the lines all along
-  uint32_t plannedSamples = 0;        // samples left of the plan
-  float plannedSteps[lineCount] = {}; // moving: each time's step, 0 where it stays
-  int32_t readAt[lineCount] = {};     // the lines' read positions and fractions of the last sample
-  float readFraction[lineCount] = {};
+  PlannedReads<lineCount> reads;        // where the lines read, from the times
 };
 
 } // namespace SomeDSP

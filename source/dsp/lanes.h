@@ -37,6 +37,9 @@ inline Float4 atLeast(Float4 a, Float4 b) { return {_mm_cmpge_ps(a.v, b.v)}; }
 inline Float4 equal(Float4 a, Float4 b) { return {_mm_cmpeq_ps(a.v, b.v)}; }
 inline Float4 eitherNaN(Float4 a, Float4 b) { return {_mm_cmpunord_ps(a.v, b.v)}; }
 inline Float4 operator|(Float4 a, Float4 b) { return {_mm_or_ps(a.v, b.v)}; }
+inline Float4 operator&(Float4 a, Float4 b) { return {_mm_and_ps(a.v, b.v)}; }
+// Whether every lane of a mask is set.
+inline bool allLanes(Float4 mask) { return _mm_movemask_ps(mask.v) == 0xf; }
 inline Float4 select(Float4 mask, Float4 a, Float4 b)
 {
   return {_mm_or_ps(_mm_and_ps(mask.v, a.v), _mm_andnot_ps(mask.v, b.v))};
@@ -140,6 +143,16 @@ inline Float4 eitherNaN(Float4 a, Float4 b)
 inline Float4 operator|(Float4 a, Float4 b)
 {
   return each<Float4>([&](size_t i) { return float(a.v[i] != 0.0f || b.v[i] != 0.0f); });
+}
+inline Float4 operator&(Float4 a, Float4 b)
+{
+  return each<Float4>([&](size_t i) { return float(a.v[i] != 0.0f && b.v[i] != 0.0f); });
+}
+inline bool allLanes(Float4 mask)
+{
+  for (size_t i = 0; i < width; ++i)
+    if (mask.v[i] == 0.0f) return false;
+  return true;
 }
 inline Float4 select(Float4 mask, Float4 a, Float4 b)
 {

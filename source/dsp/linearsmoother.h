@@ -163,41 +163,43 @@ template <size_t n> struct SmootherLanes {
   // Whether every lane is at its target (neither NaN), where process leaves it.
   bool standStill() const
   {
-    for (size_t i = 0; i < n; ++i)
-      if (!(value[i] == target[i])) return false;
-    return true;
+    using namespace Lanes;
+    bool still = true;
+    for (size_t i = 0; i < n; i += width) still = allLanes(equal(load(&value[i]), load(&target[i]))) && still;
+    return still;
   }
 
   // Whether the next samples calls of process (at least 1) would leave each lane where it is (at
   // its target) or do nothing but add its step (no snapping to the target on the way). Each lane's
-  // step, 0 where it stays, goes to steps (adding it is process then), and its value after those
-  // calls to last. Adding a step moves a value one way (rounding keeps the order), and so does its
-  // distance from target: it is enough that the first and the last lie on one side of target, at
-  // least the snap distance away.
-  bool onlySteps(size_t samples, float* steps, float* last) const
+  // step goes to steps, -0 where it stays (adding it leaves any value as it is): adding it is
+  // process then. The values after the first of those calls go to first, after the last to last.
+  // Adding a step moves a value one way (rounding keeps the order), and so does its distance from
+  // target: it is enough that the first and the last lie on one side of target, at least the snap
+  // distance away.
+  bool onlySteps(size_t samples, float* steps, float* first, float* last) const
   {
-    for (size_t i = 0; i < n; ++i) {
-      const float v = value[i], t = target[i];
-      const bool stays = v == t && !(v == 0.0f && std::signbit(v)); // -0 + 0 would be +0
-      const float first = v + step[i], toFirst = first - t;
-      const bool moving = v < t || v > t; // neither equal nor NaN
-      if (!stays && !(moving && std::fabs(toFirst) >= snapDistance)) return false;
-      steps[i] = stays ? 0.0f : step[i];
-    }
     using namespace Lanes;
+    bool only = true;
+    const Float4 snap = splat(snapDistance), zero = splat(0.0f);
     for (size_t i = 0; i < n; i += width) {
-      const Float4 s = load(&steps[i]);
-      Float4 v = load(&value[i]) + s;
+      const Float4 v = load(&value[i]), t = load(&target[i]);
+      const Float4 stays = equal(v, t);
+      const Float4 s = select(stays, splat(-0.0f), load(&step[i]));
+      const Float4 moved = v + s;
+      Float4 end = moved;
 #pragma GCC unroll 8
-      for (size_t m = 1; m < samples; ++m) v = v + s;
-      store(&last[i], v);
+      for (size_t m = 1; m < samples; ++m) end = end + s;
+      store(&steps[i], s);
+      store(&first[i], moved);
+      store(&last[i], end);
+      const Float4 toFirst = moved - t, toLast = end - t;
+      const Float4 moving = lessThan(v, t) | greaterThan(v, t); // neither equal nor NaN
+      const Float4 far = atLeast(magnitude(toFirst), snap) & atLeast(magnitude(toLast), snap);
+      const Float4 oneSide = (greaterThan(toFirst, zero) & greaterThan(toLast, zero))
+        | (lessThan(toFirst, zero) & lessThan(toLast, zero));
+      only = allLanes(stays | (moving & far & oneSide)) && only;
     }
-    for (size_t i = 0; i < n; ++i) {
-      const float toFirst = value[i] + steps[i] - target[i], toLast = last[i] - target[i];
-      if (steps[i] != 0.0f && !(std::fabs(toLast) >= snapDistance && (toFirst > 0.0f) == (toLast > 0.0f)))
-        return false;
-    }
-    return true;
+    return only;
   }
 
   // process where onlySteps said so: every lane adds its step from there.
