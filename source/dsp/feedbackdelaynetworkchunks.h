@@ -42,16 +42,15 @@ public:
     return chunkSum[m];
   }
   void endChunk();
-  // Of a chunk begun: whether every output came ahead, whether chunkSample then returns that
-  // sample's chunkSums() at every sample for any input, and whether it does so for these inputs of
-  // the chunk's samples (where some line is at full capacity, not for an input beyond the bound).
-  // Then takeChunkInputs may hand the inputs over at once, after the chunk's samples, in place of
+  // Of a chunk begun: whether every output came ahead, and whether chunkSample then returns that
+  // sample's chunkSums() at every sample for these inputs of the chunk's samples, or for any
+  // (where some line is at full capacity, not for an input beyond the bound). Then
+  // takeChunkInputs may hand the inputs over at once, after the chunk's samples, in place of
   // chunkSample.
   bool sumsAhead() const { return goodSamples == chunkLength && bySampleLines == 0; }
-  bool sumsForAnyInput() const { return sumsAhead() && !fullInChunk; }
-  bool sumsFor(const float* inputs) const
+  bool takesAnyInput() const { return !fullInChunk; }
+  bool takesInputs(const float* inputs) const
   {
-    if (!sumsAhead()) return false;
     if (fullInChunk)
       for (size_t m = 0; m < chunkLength; ++m)
         if (!(std::fabs(inputs[m]) <= inputBound)) return false;

@@ -326,13 +326,15 @@ void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x
   bool allAhead = true;
   const float* sums[fdnCount];
   for (size_t k = 0; k < fdnCount; ++k) {
-    ahead[k] = networkChunked[k] && fdnChunks[k].sumsForAnyInput();
-    allAhead = allAhead && networkChunked[k] && fdnChunks[k].sumsAhead();
-    sums[k] = fdnChunks[k].chunkSums();
+    const FeedbackDelayNetworkChunks& network = fdnChunks[k];
+    const bool sumsAhead = networkChunked[k] && network.sumsAhead();
+    ahead[k] = sumsAhead && network.takesAnyInput();
+    allAhead = allAhead && sumsAhead;
+    sums[k] = network.chunkSums();
   }
   CascadeChunk<fdnCount> chunk;
   bool atOnce = allAhead && cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
-  for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = fdnChunks[k].sumsFor(chunk.inputs[k]);
+  for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = ahead[k] || fdnChunks[k].takesInputs(chunk.inputs[k]);
   if (!atOnce) {
     float level = fdnOutput;
     for (size_t m = 0; m < chunkLength; ++m) {
@@ -389,11 +391,14 @@ template <size_t samples, typename StickTone>
 size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samples], StickTone&& stickTone)
 {
   pulse.process(x, samples);
-  // Loops of their own, so that they vectorise.
-  if (block.in0)
-    for (size_t m = 0; m < samples; ++m) x[m] = x[m] + hostInput(block.in0[start + m]);
-  if (block.in1)
-    for (size_t m = 0; m < samples; ++m) x[m] = x[m] + hostInput(block.in1[start + m]);
+  // Loops of their own, through a local of their own, so that they vectorise.
+  auto addInput = [&](const float* in) {
+    float input[samples];
+    for (size_t m = 0; m < samples; ++m) input[m] = hostInput(in[start + m]);
+    for (size_t m = 0; m < samples; ++m) x[m] = x[m] + input[m];
+  };
+  if (block.in0) addInput(block.in0);
+  if (block.in1) addInput(block.in1);
 
   // The stick runs up to the sample its envelope terminates in, and then stands still. Its parts
   // are independent of each other, so each takes its samples in one go.
