@@ -76,7 +76,7 @@ public:
       return false;
     }
     chunkWrite = lines.geometry().writeIndex;
-    if (ChunkReadPlan<n>::timesStandStill(times)) {
+    if (readPlan.stillAtTargets(times) || ChunkReadPlan<n>::timesStandStill(times)) {
       plan = readPlan.planStill(lines, times);
       return accept(lines, readPlan.stillReads(), outputs, policy);
     }

@@ -109,6 +109,19 @@ public:
     return laneBits(still) == 0xff;
   }
 
+  // Whether every time is at its target (the same bits), so that it stands still: what one
+  // compare a register tells, where the last chunk planned stood still (mostly, the next does
+  // too).
+  ZORVALITH_WIDE bool stillAtTargets(const SmootherLanes<n>& times) const
+  {
+    using namespace WideLanes;
+    if (!stillKnown) return false;
+    Int8 atTarget = splat(int32_t(-1));
+    for (size_t k = 0; k < registers; ++k)
+      atTarget = atTarget & sameBits(load(&times.value[first(k)]), load(&times.target[first(k)]));
+    return laneBits(atTarget) == 0xff;
+  }
+
   // Plans the reads with every time standing still (stillReads() has them). Where the times stand
   // where they stood in the last chunk planned, its reads only move on with the writes since.
   ZORVALITH_WIDE_INLINE ChunkPlan planStill(const DelayLines<n>& lines, const SmootherLanes<n>& times)
