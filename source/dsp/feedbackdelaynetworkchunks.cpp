@@ -205,7 +205,7 @@ ZORVALITH_WIDE float FeedbackDelayNetworkChunks::lateSample(size_t m, float x)
   return bySampleLines != 0 ? sampleWithLinesBySample(m, x) : leaveChunk(m, x);
 }
 
-ZORVALITH_WIDE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t m, float x)
+ZORVALITH_WIDE_INLINE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t m, float x)
 {
   FeedbackDelayNetwork& network = theNetwork;
   chunkInput[m] = x;
@@ -219,15 +219,14 @@ ZORVALITH_WIDE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t 
       // input is written.
       const float* row = &network.weights[i];
       const float feedback = addFrom(firstBySample, partialFeedback[i][m],
-                                     [&](size_t j) { return row[j * lineCount] * bySampleEarlier[j]; });
+                                     [&](size_t j) { return row[j * lineCount] * chunkOutput[j][m - 1]; });
       const float in = (x + feedback) * network.inputGain[i];
       network.lines.writeAfter(i, at, in, bySampleInput[i]);
       bySampleInput[i] = in;
     }
     chunkOutput[i][m] = network.lines.read(i, chunk.olderAt(i, m), chunk.fractionAt(i, m));
   }
-  // The outputs summed are the earlier ones of the next sample.
-  return addFrom(firstBySample, partialSum[m], [&](size_t j) { return bySampleEarlier[j] = chunkOutput[j][m]; });
+  return addFrom(firstBySample, partialSum[m], [&](size_t j) { return chunkOutput[j][m]; });
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)

@@ -128,7 +128,6 @@ private:
   alignas(32) ChunkOf<lineCount> partialFeedback; // rows over the columns before firstBySample
   float partialSum[chunkLength];                  // outputs of the lines before firstBySample
   float bySampleInput[lineCount];                 // each line's latest input, by sample
-  float bySampleEarlier[lineCount];               // outputs of the sample before, from firstBySample
 };
 
 } // namespace SomeDSP
