@@ -160,17 +160,27 @@ template <size_t n> struct SmootherLanes {
     store(&value[first], glide(load(&value[first]), load(&target[first]), load(&step[first])));
   }
 
-  // Whether every lane is at its target (neither NaN), where process leaves it.
-  bool standStill() const
+  // The lanes first to first + 3 that process leaves as they are, for good: at their targets, or
+  // stuck short of them by a step too small to move them (0 aside, whose sign a step might turn).
+  Lanes::Float4 staying(size_t first) const
   {
     using namespace Lanes;
+    const Float4 v = load(&value[first]), t = load(&target[first]), moved = v + load(&step[first]);
+    const Float4 stuck = equal(moved, v) & (lessThan(v, splat(0.0f)) | greaterThan(v, splat(0.0f)))
+      & atLeast(magnitude(moved - t), splat(snapDistance));
+    return equal(v, t) | stuck;
+  }
+
+  // Whether process leaves every lane as it is, for good.
+  bool standStill() const
+  {
     bool still = true;
-    for (size_t i = 0; i < n; i += width) still = allLanes(equal(load(&value[i]), load(&target[i]))) && still;
+    for (size_t i = 0; i < n; i += Lanes::width) still = Lanes::allLanes(staying(i)) && still;
     return still;
   }
 
-  // Whether the next samples calls of process (at least 1) would leave each lane where it is (at
-  // its target) or do nothing but add its step (no snapping to the target on the way). Each lane's
+  // Whether the next samples calls of process (at least 1) would leave each lane as it is (see
+  // staying) or do nothing but add its step (no snapping to the target on the way). Each lane's
   // step goes to steps, -0 where it stays (adding it leaves any value as it is): adding it is
   // process then. The values after the first of those calls go to first, after the last to last.
   // Adding a step moves a value one way (rounding keeps the order), and so does its distance from
@@ -183,7 +193,7 @@ template <size_t n> struct SmootherLanes {
     const Float4 snap = splat(snapDistance), zero = splat(0.0f);
     for (size_t i = 0; i < n; i += width) {
       const Float4 v = load(&value[i]), t = load(&target[i]);
-      const Float4 stays = equal(v, t);
+      const Float4 stays = staying(i);
       const Float4 s = select(stays, splat(-0.0f), load(&step[i]));
       const Float4 moved = v + s;
       Float4 end = moved;

@@ -141,11 +141,12 @@ TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
   EXPECT_EQ(network.process(1.0f), gainSum); // each line returns its current input
 }
 
-// On four lanes a network plans its line times over the samples ahead: every time at its target,
-// every time at its target or only moving by its step (within the lines, or clamped at their
-// capacity or at 0), or neither. Each gives the bits of the reference network, through times that
-// stand, glide on for a long smoothing or a short one, jump, glide into full capacity and out of it,
-// shrink to 0, and get pushed again for blocks of changing length.
+// On four lanes a network plans its line times over the samples ahead: every time staying (at its
+// target or stuck short of it), every time staying or only moving by its step (within the lines,
+// or clamped at their capacity or at 0), or neither. Each gives the bits of the reference network,
+// through times that stand, glide on for a long smoothing or a short one, jump, glide into full
+// capacity and out of it, shrink to 0, get stuck or snap, and get pushed again for blocks of
+// changing length.
 TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
 {
   SmoothingContext context{1000.0f, 0.0f, 64.0f};
@@ -158,8 +159,19 @@ TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
     double fdnTime;
     float smoothing; // samples
     size_t block;    // samples
-  } notes[] = {{3, 0.3, 2000.0f, 64},  {3, 0.3, 2000.0f, 64}, {6, 0.2, 0.0f, 64},  {0, 0.0, 300.0f, 7},
-               {7, 2.0, 5000.0f, 512}, {7, 0.1, 3000.0f, 64}, {5, 0.01, 10.0f, 1}, {2, 0.4, 1000.0f, 33}};
+  } notes[] = {{3, 0.3, 2000.0f, 64},
+               {3, 0.3, 2000.0f, 64},
+               {6, 0.2, 0.0f, 64},
+               {0, 0.0, 300.0f, 7},
+               {7, 2.0, 5000.0f, 512},
+               {7, 0.1, 3000.0f, 64},
+               {5, 0.01, 10.0f, 1},
+               {2, 0.4, 1000.0f, 33},
+               // Steps too small to move the times: where the targets lie within the snap
+               // distance the times snap there, else they stay short of them.
+               {4, 0.25, 0.0f, 64},
+               {4, 0.2500001, 1e5f, 64},
+               {4, 0.251, 1e6f, 64}};
   for (const auto& note : notes) {
     context.timeInSamples = oracleContext.timeInSamples = note.smoothing;
     context.bufferSize = oracleContext.bufferSize = float(note.block);
