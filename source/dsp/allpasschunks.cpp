@@ -42,7 +42,7 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
   if (theSections.lines.lineSize() <= 4 * chunkLength) return false;
   using namespace WideLanes;
   const SmootherLanes<laneCount>& times = theSections.times;
-  fullLanes = 0;
+  fullGroups = 0;
   for (size_t k = 0; k < laneCount; k += width) {
     // Standing still, a glide step leaves the times as they are, and the delays stay.
     const Float8 value = load(&times.value[k]), target = load(&times.target[k]), step = load(&times.step[k]);
@@ -85,7 +85,8 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   const Float8 belowFull = lessThan(firstPoints, longest) & lessThan(lastPoints, longest);
   if (laneBits(longEnough & (atFull | belowFull)) != 0xff) return false;
   const uint32_t full = laneBits(atFull);
-  fullLanes |= full << first;
+  store(&fullMask[first], atFull);
+  fullGroups |= (uint32_t((full & 0x0fu) != 0) | uint32_t((full & 0xf0u) != 0) << 1) << first / Lanes::width;
 
   // Each sample's delay as locate has it: within those bounds its clamps hold a delay at full
   // capacity at the longest and leave the others.
@@ -104,56 +105,48 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   const Int8 start{readPosition(splat(g.writeIndex + size).v, whole[0].v, size)};
   const Int8 alongRing = lessThan(start, splat(size - int32_t(2 * chunkLength) + 1));
   const Int8 along = standing ? alongRing : alongRing & equal(whole[0], whole[located - 1]);
-  const uint32_t alongLanes = laneBits(along);
-  int32_t startAt[width];
-  store(startAt, start & along); // the others are read apart, below
-  const float* row[width];       // each section's first point read
   const size_t stride = lines.lineSize();
-#pragma GCC unroll 8
-  for (size_t i = 0; i < width; ++i) row[i] = lines.storage() + (first + i) * stride + startAt[i];
-
-  // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the older
-  // and newer points of the half's four samples, side by side.
+  const float* line = lines.storage() + first * stride;
   const Float8 largest = splat(std::numeric_limits<float>::max());
   uint32_t notPlain = 0; // full sections whose newer point is not finite or is -0
-#pragma GCC unroll 2
-  for (size_t half = 0; half < 2; ++half) {
-    Float8 rows[width], columns[width];
-#pragma GCC unroll 8
-    for (size_t i = 0; i < width; ++i) rows[i] = load(row[i] + half * width);
-    transposeEight(rows, columns);
-#pragma GCC unroll 4
-    for (size_t q = 0; q < width / 2; ++q) {
-      const size_t m = half * width / 2 + q;
-      const Float8 older = columns[2 * q], newer = columns[2 * q + 1];
-      const Float8 output = newer - (newer - older) * fraction[standing ? 0 : m];
-      if (full == 0) {
-        store(&chunkState[m][first], output);
-        continue;
-      }
-      store(&chunkState[m][first], select(atFull, newer, output));
-      notPlain |= ~laneBits(atLeast(largest, magnitude(newer))) | laneBits(sameBits(newer, splat(-0.0f)));
-    }
-  }
+  auto take = [&](size_t m, Float8 older, Float8 newer) ZORVALITH_WIDE {
+    const Float8 output = newer - (newer - older) * fraction[standing ? 0 : m];
+    if (full == 0) return store(&chunkState[m][first], output);
+    store(&chunkState[m][first], select(atFull, newer, output));
+    notPlain |= ~laneBits(atLeast(largest, magnitude(newer))) | laneBits(sameBits(newer, splat(-0.0f)));
+  };
 
-  // The reads that do not run along the ring, sample by sample.
-  for (uint32_t apart = ~alongLanes & 0xffu; apart != 0; apart &= apart - 1) {
-    const size_t i = size_t(__builtin_ctz(apart));
-    const bool atFullCapacity = full >> i & 1u;
+  if (laneBits(along) == 0xffu) {
+    // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the
+    // older and newer points of the half's four samples, side by side.
+    int32_t startAt[width];
+    store(startAt, start);
+    const float* row[width]; // each section's first point read
+#pragma GCC unroll 8
+    for (size_t i = 0; i < width; ++i) row[i] = line + i * stride + startAt[i];
+#pragma GCC unroll 2
+    for (size_t half = 0; half < 2; ++half) {
+      Float8 rows[width], columns[width];
+#pragma GCC unroll 8
+      for (size_t i = 0; i < width; ++i) rows[i] = load(row[i] + half * width);
+      transposeEight(rows, columns);
+#pragma GCC unroll 4
+      for (size_t q = 0; q < width / 2; ++q) take(half * width / 2 + q, columns[2 * q], columns[2 * q + 1]);
+    }
+  } else {
+    // Some reads turn around the ring's end or move faster: each sample's are gathered.
+    int32_t lineAt[width]; // each section's line, from line on
+    for (size_t i = 0; i < width; ++i) lineAt[i] = int32_t(i * stride);
+    const Int8 lines8 = load(lineAt), one = splat(1), ringEnd = splat(size);
     int32_t writeAt = g.writeIndex;
     for (size_t m = 0; m < chunkLength; ++m, writeAt = lines.after(writeAt)) {
-      int32_t w[width];
-      float f[width];
-      store(w, whole[standing ? 0 : m]);
-      store(f, fraction[standing ? 0 : m]);
-      const int32_t back = writeAt + size - w[i];
-      const int32_t older = back >= size ? back - size : back;
-      const float newer = lines.newerPoint(first + i, older);
-      chunkState[m][first + i] = atFullCapacity ? newer : lines.read(first + i, older, f[i]);
-      if (atFullCapacity && !(std::isfinite(newer) && !(newer == 0.0f && std::signbit(newer)))) return false;
+      const Int8 older{readPosition(splat(writeAt + size).v, whole[standing ? 0 : m].v, size)};
+      const Int8 next = older + one;
+      const Int8 newer = next ^ (next & equal(next, ringEnd)); // the ring's start after its last point
+      take(m, gather(line, lines8 + older), gather(line, lines8 + newer));
     }
   }
-  return (notPlain & full & alongLanes) == 0;
+  return (notPlain & full) == 0;
 }
 
 template <size_t chains> ZORVALITH_WIDE void AllpassChainsChunks<chains>::endChunk()

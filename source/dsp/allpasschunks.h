@@ -37,19 +37,21 @@ public:
     const float* previous = m == 0 ? sections.state : chunkState[m - 1];
     const Output out = sections.throughSections(v, previous,
                                                 [&](size_t k, auto w) { Chains::store(&chunkWritten[m][k], w); });
-    for (uint32_t full = fullLanes; full != 0; full &= full - 1) {
-      const size_t k = size_t(__builtin_ctz(full));
-      chunkState[m][k] = atFullCapacity(chunkState[m][k], chunkWritten[m][k]);
+    // A section at full capacity reads back, weighted 0, the input it has just written: only its
+    // newer point could come ahead, and its output is completed here as DelayLines::read forms it,
+    // four sections at a time.
+    using namespace Lanes;
+    for (uint32_t groups = fullGroups; groups != 0; groups &= groups - 1) {
+      const size_t k = width * size_t(__builtin_ctz(groups));
+      const Float4 newer = load(&chunkState[m][k]);
+      const Float4 completed = newer - (newer - load(&chunkWritten[m][k])) * splat(0.0f);
+      store(&chunkState[m][k], select(load(&fullMask[k]), completed, newer));
     }
     return out;
   }
   void endChunk();
 
 private:
-  // A section at full capacity reads back, weighted 0, the input it has just written: only its
-  // newer point could come ahead, and its output is completed here as DelayLines::read forms it.
-  static float atFullCapacity(float newer, float written) { return newer - (newer - written) * 0.0f; }
-
 #if ZORVALITH_WIDE_LANES
   // beginChunk for sections first to first + 7, their times standing still or gliding.
   template <bool standing>
@@ -77,7 +79,8 @@ private:
   float chunkState[chunkLength][laneCount];   // delay outputs of the chunk
   float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk
   float timesAtEnd[laneCount];                // the time smoothers' values after the chunk
-  uint32_t fullLanes = 0;                     // sections at full capacity through the chunk
+  float fullMask[laneCount];                  // all bits set for sections at full capacity
+  uint32_t fullGroups = 0;                    // the groups of four sections with some at it
   int skipsLeft = 0;                          // chunks still to go through process unlooked at
 };
 

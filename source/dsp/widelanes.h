@@ -291,6 +291,9 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
+// p[index] in each lane (index in floats).
+ZORVALITH_WIDE_INLINE Float8 gather(const float* p, Int8 index) { return {_mm256_i32gather_ps(p, index.v, 4)}; }
+
 // p[k * stride] in lane k (stride in floats): a lane of each of eight rows.
 ZORVALITH_WIDE_INLINE Float8 gatherRows(const float* p, int32_t stride)
 {
