@@ -45,14 +45,28 @@ public:
   }
 
 private:
-  // The sections' part of process, from the read positions.
+  // The sections' part of process, from the read positions: the signal passes the sections from
+  // their delay outputs of the sample before, then their delays take the inputs and give their
+  // new outputs, four sections at a time (each read after its line's write, which it sees at
+  // full capacity).
   Output passThroughSections(float v, const int32_t* older, const float* fraction)
   {
+    using namespace Lanes;
     const auto at = lines.points();
-    const Output out = throughSections(v, state, [&](size_t k, auto w) {
-      lines.write(k, at, w);
-      store(&state[k], read(k, older, fraction, w));
-    });
+    Output out;
+    if constexpr (chains == 1) {
+      out = throughSections(v, state, [&](size_t k, float w) { lines.write(k, at, w); });
+    } else {
+      Float4 inputs[laneCount / width];
+      out = throughSections(v, state, [&](size_t k, Float4 w) { inputs[k / width] = w; });
+      lines.write(at, inputs);
+    }
+    // The reads before any store, which might alias the lines' positions.
+    Float4 outputs[laneCount / width];
+#pragma GCC unroll 8
+    for (size_t k = 0; k < laneCount; k += width) outputs[k / width] = lines.read(k, &older[k], load(&fraction[k]));
+#pragma GCC unroll 8
+    for (size_t k = 0; k < laneCount; k += width) Lanes::store(&state[k], outputs[k / width]);
     lines.advance();
     return out;
   }
@@ -86,14 +100,6 @@ private:
 
   static void store(float* to, float w) { *to = w; }
   static void store(float* to, Lanes::Float4 w) { Lanes::store(to, w); }
-  float read(size_t k, const int32_t* older, const float* fraction, float) const
-  {
-    return lines.read(k, older[k], fraction[k]);
-  }
-  Lanes::Float4 read(size_t k, const int32_t* older, const float* fraction, Lanes::Float4) const
-  {
-    return lines.read(k, Lanes::loadInt(&older[k]), Lanes::load(&fraction[k]));
-  }
 
 public:
   // Silences every section; coefficients and delay times stay.

@@ -61,8 +61,8 @@ private:
   }
 
   enum class TimesAhead : uint8_t { still, moving, mixed };
-  static constexpr uint32_t movingSamples = 32; // planned at once
-  static constexpr uint32_t mixedSamples = 8;   // in full before the next plan
+  static constexpr uint32_t movingSamples = 128; // planned at once
+  static constexpr uint32_t mixedSamples = 8;    // in full before the next plan
   TimesAhead timesAhead = TimesAhead::mixed;
   bool withinLines = false;    // moving, every delay within the lines all along
   uint32_t plannedSamples = 0; // samples left of the plan
