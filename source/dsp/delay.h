@@ -25,40 +25,27 @@ public:
   static size_t capacityFor(float rate, float maxTime) { return capacityFor(rate * maxTime); }
 
   // Sets the delay in seconds; beyond the capacity it holds the capacity, negative or NaN give 0.
-  void setTime(float seconds)
-  {
-    // Sizes and delays stay below 2^31 points, where the signed conversions give the values of
-    // the unsigned ones in fewer instructions.
-    const float points = seconds * rate;
-    const float longest = float(int64_t(buffer.size()) - 1);
-    float s = longest < points ? longest : points;
-    if (!(s > 0.0f)) s = 0.0f;
-    const auto whole = uint64_t(int64_t(s));
-    fraction = s - float(int64_t(whole));
-    const uint64_t back = writeIndex + buffer.size() - whole; // below twice the size
-    readIndex = back >= buffer.size() ? back - buffer.size() : back;
-  }
+  void setTime(float seconds) { setTime(cursor, seconds); }
 
   // Writes one input sample and returns the delayed sample.
-  float process(float x)
-  {
-    buffer[writeIndex] = x - (x - previous) * 0.5f; // midpoint towards the previous input
-    writeIndex = wrap(writeIndex + 1);
-    buffer[writeIndex] = x;
-    writeIndex = wrap(writeIndex + 1);
-    previous = x;
+  float process(float x) { return process(cursor, x); }
 
-    const uint64_t older = readIndex;
-    const uint64_t newer = wrap(older + 1);
-    readIndex = wrap(newer + 1);
-    return buffer[newer] - (buffer[newer] - buffer[older]) * fraction;
+  // As many calls of setTime(seconds[m]) and process(in[m]) as samples, into out[m].
+  void process(const float* in, const float* seconds, float* out, size_t samples)
+  {
+    Cursor c = cursor; // a local, which the stores to the points cannot alias
+    for (size_t m = 0; m < samples; ++m) {
+      setTime(c, seconds[m]);
+      out[m] = process(c, in[m]);
+    }
+    cursor = c;
   }
 
   // Silences the line; the read and write positions stay.
   void reset()
   {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
-    previous = 0.0f;
+    cursor.previous = 0.0f;
   }
 
   // Number of stored points.
@@ -78,11 +65,44 @@ private:
 
   uint64_t wrap(uint64_t index) const { return index >= buffer.size() ? 0 : index; }
 
-  float rate;           // stored points per second
-  float fraction = 0;   // fractional part of the delay, points
-  float previous = 0;   // last input
-  uint64_t writeIndex = 0;
-  uint64_t readIndex = 0;
+  // Where the line reads and writes, and its last input.
+  struct Cursor {
+    float fraction = 0; // fractional part of the delay, points
+    float previous = 0; // last input
+    uint64_t writeIndex = 0;
+    uint64_t readIndex = 0;
+  };
+
+  void setTime(Cursor& c, float seconds) const
+  {
+    // Sizes and delays stay below 2^31 points, where the signed conversions give the values of
+    // the unsigned ones in fewer instructions.
+    const float points = seconds * rate;
+    const float longest = float(int64_t(buffer.size()) - 1);
+    float s = longest < points ? longest : points;
+    if (!(s > 0.0f)) s = 0.0f;
+    const auto whole = uint64_t(int64_t(s));
+    c.fraction = s - float(int64_t(whole));
+    const uint64_t back = c.writeIndex + buffer.size() - whole; // below twice the size
+    c.readIndex = back >= buffer.size() ? back - buffer.size() : back;
+  }
+
+  float process(Cursor& c, float x)
+  {
+    buffer[c.writeIndex] = x - (x - c.previous) * 0.5f; // midpoint towards the previous input
+    c.writeIndex = wrap(c.writeIndex + 1);
+    buffer[c.writeIndex] = x;
+    c.writeIndex = wrap(c.writeIndex + 1);
+    c.previous = x;
+
+    const uint64_t older = c.readIndex;
+    const uint64_t newer = wrap(older + 1);
+    c.readIndex = wrap(newer + 1);
+    return buffer[newer] - (buffer[newer] - buffer[older]) * c.fraction;
+  }
+
+  float rate; // stored points per second
+  Cursor cursor;
   std::vector<float> buffer;
 };
 

@@ -297,19 +297,21 @@ void SynthEngine::renderChunk(const Block& block, size_t start)
     });
   };
   float h1 = stage1(0);
+  float mixed[chunkLength];
   static_assert(fdnCount == chunkLength); // one network's end a sample
   for (size_t m = 0; m < chunkLength; ++m) {
     const float nextH1 = m + 1 < chunkLength ? stage1(m + 1) : 0.0f;
-    const float x = allpassStage2(resonated[m], h1, control[m], [&](float v) {
+    mixed[m] = allpassStage2(resonated[m], h1, control[m], [&](float v) {
       return chain2Chunked ? chain2Chunks->chunkSample(m, v) : chain2Chunks->process(v);
     });
-    output(block, start + m, control[m], x);
     h1 = nextH1;
     if (networkChunked[m]) fdnChunks[m].endChunk();
   }
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
+
+  outputChunk(block, start, control, mixed);
 }
 
 void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[chunkLength])
@@ -379,8 +381,28 @@ void SynthEngine::finish(const Block& block, size_t i, float x, Chain1&& stage1C
 
 void SynthEngine::output(const Block& block, size_t i, const float* control, float x)
 {
-  x = tremolo(x, control);
+  writeOutput(block, i, control, tremolo(x, control));
+}
 
+void SynthEngine::outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
+                              const float (&x)[chunkLength])
+{
+  // The tremolo's parts take the chunk's samples in one go each, the delay with its positions in
+  // registers.
+  float lfo[chunkLength];
+  float delayTime[chunkLength];
+  for (size_t m = 0; m < chunkLength; ++m) {
+    lfo[m] = tremoloLfo(control[m][tremoloFrequency]);
+    delayTime[m] = control[m][tremoloDelayTime] * lfo[m];
+  }
+  float delayed[chunkLength];
+  tremoloDelay->process(x, delayTime, delayed, chunkLength);
+  for (size_t m = 0; m < chunkLength; ++m)
+    writeOutput(block, start + m, control[m], withTremolo(x[m], delayed[m], lfo[m], control[m]));
+}
+
+[[gnu::always_inline]] inline void SynthEngine::writeOutput(const Block& block, size_t i, const float* control, float x)
+{
   // The same on both channels.
   const float outputGain = control[gain];
   block.out0[i] = outputGain * x;
@@ -451,17 +473,24 @@ template <typename Chain2>
 
 float SynthEngine::tremolo(float x, const float* control)
 {
-  // One sine moves both the amplitude and a short delay.
-  const float lfoFrequency = control[tremoloFrequency];
-  tremoloPhase = lfoFrequency * twoPi / sampleRate + tremoloPhase;
-  if (tremoloPhase >= twoPi) tremoloPhase -= twoPi;
-  const float lfo = (::sinf(tremoloPhase) + 1.0f) * 0.5f;
+  const float lfo = tremoloLfo(control[tremoloFrequency]);
   tremoloDelay->setTime(control[tremoloDelayTime] * lfo);
+  return withTremolo(x, tremoloDelay->process(x), lfo, control);
+}
+
+[[gnu::always_inline]] inline float SynthEngine::tremoloLfo(float frequency)
+{
+  // One sine moves both the amplitude and a short delay.
+  tremoloPhase = frequency * twoPi / sampleRate + tremoloPhase;
+  if (tremoloPhase >= twoPi) tremoloPhase -= twoPi;
+  return (::sinf(tremoloPhase) + 1.0f) * 0.5f;
+}
+
+[[gnu::always_inline]] inline float SynthEngine::withTremolo(float x, float delayed, float lfo, const float* control)
+{
   const float depth = control[tremoloDepth];
-  const float mix = control[tremoloMix];
-  const float delayed = tremoloDelay->process(x);
   const float amplitude = (depth * lfo + 1.0f) - depth;
-  return x + (delayed * amplitude - x) * mix;
+  return x + (delayed * amplitude - x) * control[tremoloMix];
 }
 
 } // namespace Steinberg::Synth

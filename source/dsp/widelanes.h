@@ -230,10 +230,13 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
     Float8 value = load(&lanes.value[i]);
     const Float8 target = load(&lanes.target[i]), step = load(&lanes.step[i]);
     const Float8 low = load(&lanes.lowest[i]), high = load(&lanes.highest[i]);
+    // Lanes standing still within their limits keep their values: most of the time, all of them.
+    if (laneBits(equal(value, target) & atLeast(value, low) & atLeast(high, value)) == 0xff) {
+      for (size_t m = 0; m < samples; ++m) store(&values[m][i], value);
+      continue;
+    }
     for (size_t m = 0; m < samples; ++m) {
-      const Float8 moved = glide(value, target, step);
-      const Float8 raised = select(lessThan(moved, low), low, moved); // std::max(moved, low)
-      value = select(lessThan(high, raised), high, raised);           // std::min(raised, high)
+      value = clamp(glide(value, target, step), low, high);
       store(&values[m][i], value);
     }
     store(&lanes.value[i], value);
