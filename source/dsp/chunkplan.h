@@ -290,7 +290,7 @@ private:
   // reaches into the chunk's writes, and this reads every line's outputs over the chunk (the
   // newer points of the lines at full capacity, which go to reads.full) and returns true.
   // Otherwise it returns false.
-  ZORVALITH_WIDE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
+  ZORVALITH_WIDE_INLINE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
                                   GlidingReads& reads, ChunkOf<n>& outputs) const
   {
     using namespace WideLanes;
