@@ -291,7 +291,7 @@ private:
   // newer points of the lines at full capacity, which go to reads.full) and returns true.
   // Otherwise it returns false.
   ZORVALITH_WIDE_INLINE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
-                                  GlidingReads& reads, ChunkOf<n>& outputs) const
+                                         GlidingReads& reads, ChunkOf<n>& outputs) const
   {
     using namespace WideLanes;
     const auto g = lines.geometry();
@@ -325,8 +325,10 @@ private:
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingAhead();
-    if (full == 0) { // the usual case, without a test for full capacity per line
-      if (along == allLines) { // the most usual, without a test for the reads' way per line
+    // The usual case, without a test for full capacity per line; mostly, too, without a test for
+    // the way each line's reads run.
+    if (full == 0) {
+      if (along == allLines) {
         if (prefetch.on)
           readAllMoving<true, true>(lines, rate.v, behind, start, along, prefetch, outputs);
         else
@@ -347,9 +349,10 @@ private:
           WideLanes::store(outputs[i], pair.newer);
         } else {
           const bool alongRing = along >> i & 1u;
-          WideLanes::store(outputs[i], prefetch.on
-                                         ? readMoving<true>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch)
-                                         : readMoving<false>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch));
+          WideLanes::store(outputs[i],
+                           prefetch.on
+                             ? readMoving<true>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch)
+                             : readMoving<false>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch));
         }
       }
     }
@@ -370,8 +373,9 @@ private:
     const size_t stride = lines.lineSize();
 #pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i, line += stride)
-      WideLanes::store(outputs[i], readMoving<asking>(lines, i, line, rate, behind, start[i],
-                                                      everyLineAlong || (along >> i & 1u), prefetch));
+      WideLanes::store(
+        outputs[i],
+        readMoving<asking>(lines, i, line, rate, behind, start[i], everyLineAlong || (along >> i & 1u), prefetch));
   }
 
   // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points
@@ -482,8 +486,7 @@ private:
   // chunk; otherwise returns false, leaving them to the last register. Both halves of a register
   // glide the four lines, the high half four samples on, so that one transposition in either half
   // puts them in sample order.
-  ZORVALITH_WIDE bool onlyMovesInLastFour(const SmootherLanes<n>& times, ChunkOf<n>& seconds,
-                                          float (&firstSeconds)[n])
+  ZORVALITH_WIDE bool onlyMovesInLastFour(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
     using namespace WideLanes;
     constexpr size_t lines = n - 4;
@@ -516,7 +519,8 @@ private:
     int32_t writeIndex;
     uint32_t goodSamples;
   };
-  union { // a chunk either glides or stands
+  // A chunk either glides or stands.
+  union {
     ChunkOf<n> seconds; // gliding times over the chunk, line by line
     StillPlan still;    // standing reads, while stillKnown
   };
