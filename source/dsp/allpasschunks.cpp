@@ -4,7 +4,6 @@
 #include "allpasschunks.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "widelanes.h"
@@ -119,11 +118,11 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   if (laneBits(along) == 0xffu) {
     // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the
     // older and newer points of the half's four samples, side by side.
-    int32_t startAt[width];
-    store(startAt, start);
-    const float* row[width]; // each section's first point read
+    int32_t startAt[width]; // each section's first point read, from line on
+    store(startAt, laneNumbers() * splat(int32_t(stride)) + start);
+    const float* row[width];
 #pragma GCC unroll 8
-    for (size_t i = 0; i < width; ++i) row[i] = line + i * stride + startAt[i];
+    for (size_t i = 0; i < width; ++i) row[i] = line + startAt[i];
 #pragma GCC unroll 2
     for (size_t half = 0; half < 2; ++half) {
       Float8 rows[width], columns[width];
@@ -135,9 +134,7 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
     }
   } else {
     // Some reads turn around the ring's end or move faster: each sample's are gathered.
-    int32_t lineAt[width]; // each section's line, from line on
-    for (size_t i = 0; i < width; ++i) lineAt[i] = int32_t(i * stride);
-    const Int8 lines8 = load(lineAt), one = splat(1), ringEnd = splat(size);
+    const Int8 lines8 = laneNumbers() * splat(int32_t(stride)), one = splat(1), ringEnd = splat(size);
     int32_t writeAt = g.writeIndex;
     for (size_t m = 0; m < chunkLength; ++m, writeAt = lines.after(writeAt)) {
       const Int8 older{readPosition(splat(writeAt + size).v, whole[standing ? 0 : m].v, size)};
@@ -151,11 +148,14 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
 
 template <size_t chains> ZORVALITH_WIDE void AllpassChainsChunks<chains>::endChunk()
 {
+  using namespace WideLanes;
   Chains& sections = theSections;
-  for (size_t k = 0; k < laneCount; k += WideLanes::width) writeBehind(k);
+  for (size_t k = 0; k < laneCount; k += width) {
+    writeBehind(k);
+    store(&sections.times.value[k], load(&timesAtEnd[k]));
+    store(&sections.state[k], load(&chunkState[chunkLength - 1][k]));
+  }
   sections.lines.advance(chunkLength);
-  std::memcpy(sections.times.value, timesAtEnd, sizeof timesAtEnd);
-  std::memcpy(sections.state, chunkState[chunkLength - 1], sizeof sections.state);
 }
 
 // Writes the chunk's inputs of sections first to first + 7, each sample's midpoint towards the

@@ -82,6 +82,10 @@ ZORVALITH_WIDE_INLINE void store(int32_t* p, Int8 a) { _mm256_storeu_si256(reint
 ZORVALITH_WIDE_INLINE Int8 splat(int32_t x) { return {_mm256_set1_epi32(x)}; }
 ZORVALITH_WIDE_INLINE Int8 operator+(Int8 a, Int8 b) { return {_mm256_add_epi32(a.v, b.v)}; }
 ZORVALITH_WIDE_INLINE Int8 operator-(Int8 a, Int8 b) { return {_mm256_sub_epi32(a.v, b.v)}; }
+// a * b lane by lane, the low 32 bits of each product.
+ZORVALITH_WIDE_INLINE Int8 operator*(Int8 a, Int8 b) { return {_mm256_mullo_epi32(a.v, b.v)}; }
+// 0 to 7 in lanes 0 to 7.
+ZORVALITH_WIDE_INLINE Int8 laneNumbers() { return {_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)}; }
 // a - b where a >= b, else a (b > 0): brings [0, 2b) into [0, b).
 ZORVALITH_WIDE_INLINE Int8 wrapBelow(Int8 a, Int8 b)
 {
