@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace SomeDSP {
@@ -39,6 +40,24 @@ public:
       terminated = true;
     }
     return output;
+  }
+
+  // Up to samples calls of process into out, the last of them the one that terminates the envelope
+  // where one does; returns how many. Call only while not terminated.
+  size_t process(float* out, size_t samples)
+  {
+    size_t m = 0;
+    while (m < samples && counter < attack) out[m++] = process();
+    // Past the attack, process only decays and tests; the level stays in a local meanwhile.
+    float decaying = level;
+    while (m < samples && !terminated) {
+      decaying = decay * decaying;
+      output = decaying - threshold;
+      out[m++] = output;
+      terminated = !(output > 0.0f);
+    }
+    level = decaying;
+    return m;
   }
 
   // True once the envelope has finished; the engine skips the stick then.

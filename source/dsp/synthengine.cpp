@@ -426,13 +426,21 @@ size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samp
   // are independent of each other, so each takes its samples in one go.
   if (envelope->isTerminated()) return 0;
   float level[samples];
-  size_t stickSamples = 0;
-  while (stickSamples < samples && !envelope->isTerminated()) level[stickSamples++] = envelope->process();
+  const size_t stickSamples = envelope->process(level, samples);
   float impulse[samples];
   for (size_t m = 0; m < stickSamples; ++m) impulse[m] = noise->process();
   float toneMix[samples];
   stickToneMix.process(toneMix, stickSamples);
-  for (size_t m = 0; m < stickSamples; ++m) x[m] = x[m] + (toneMix[m] * stickTone() + impulse[m]) * level[m];
+  float tone[samples];
+  for (size_t m = 0; m < stickSamples; ++m) tone[m] = stickTone();
+  // Through the whole chunk (mostly), the loop's length is known and it vectorises.
+  auto addStick = [&](size_t length) {
+    for (size_t m = 0; m < length; ++m) x[m] = x[m] + (toneMix[m] * tone[m] + impulse[m]) * level[m];
+  };
+  if (stickSamples == samples)
+    addStick(samples);
+  else
+    addStick(stickSamples);
   return stickSamples;
 }
 

@@ -180,6 +180,27 @@ TEST(VelvetNoise, StartsAtAboutOneImpulsePerThousandSamples)
 
 constexpr float fs = 48000.0f; // attack: 48 samples
 
+// Runs of envelope samples at once are what as many calls give one by one, through the attack,
+// into the decay and up to the sample the envelope terminates in, for runs of any length.
+TEST(DecayEnvelope, RunsAtOnceMatchCallByCall)
+{
+  for (float decayTime : {0.0f, 0.0012f, 0.003f})
+    for (size_t run = 1; run <= 8; ++run) {
+      DecayEnvelope oneByOne(8000.0f), atOnce(8000.0f);
+      oneByOne.trigger(decayTime);
+      atOnce.trigger(decayTime);
+      std::vector<float> expected, actual;
+      while (!oneByOne.isTerminated()) expected.push_back(oneByOne.process());
+      while (!atOnce.isTerminated()) {
+        float out[8];
+        const size_t taken = atOnce.process(out, run);
+        ASSERT_TRUE(taken == run || atOnce.isTerminated());
+        actual.insert(actual.end(), out, out + taken);
+      }
+      EXPECT_EQ(actual, expected) << "decay " << decayTime << " s, runs of " << run;
+    }
+}
+
 TEST(DecayEnvelope, StartsTerminated)
 {
   DecayEnvelope envelope(fs);
