@@ -124,7 +124,7 @@ public:
     if (samples == 0) return;
     write(lines, inputs, samples);
     if (!plan.timesStandStill)
-      for (size_t i = 0; i < n; ++i) times.value[i] = readPlan.timesThrough()[i][samples - 1];
+      for (size_t i = 0; i < n; ++i) times.value[i] = readPlan.timeThrough(i, samples - 1);
   }
 
   // Writes every line's inputs over the chunk's first samples (midpoints, then the inputs) and

@@ -197,7 +197,7 @@ public:
     for (size_t i = 0; i < n; ++i, line += stride) {
       const float* reading = line + reads.start[i];
       if constexpr (asking) prefetch.ask(line, reading);
-      WideLanes::store(outputs[i], ChunkPoints::readAlongStill(reading, reads.weight(i)));
+      WideLanes::store(outputs[i], ChunkPoints::readAlongFromLoadOrder(reading, reads.weight(i)));
     }
   }
 
@@ -216,7 +216,12 @@ public:
 
   // The smoother values at the chunk's end, and every sample's times, line by line (gliding only).
   const float* timesAtEnd() const { return planned; }
-  const ChunkOf<n>& timesThrough() const { return seconds; }
+  // Line i's time at sample m of the chunk, and over the chunk (gliding only).
+  float timeThrough(size_t i, size_t m) const { return seconds[i][inLoadOrder(m)]; }
+  ZORVALITH_WIDE WideLanes::Float8 timesThrough(size_t i) const
+  {
+    return WideLanes::middlePairsSwapped(WideLanes::load(seconds[i]));
+  }
 
 private:
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
@@ -258,7 +263,7 @@ private:
     for (size_t i = 0; i < n; ++i, line += stride) {
       __m256 fraction;
       __m256i whole;
-      const __m256i older = locate(g, load(seconds[i]).v, behind.v, fraction, whole);
+      const __m256i older = locate(g, timesThrough(i).v, behind.v, fraction, whole);
       reads.older[i] = older;
       reads.fraction[i] = fraction;
       reads.inChunk[i] = tooShort(whole, nearest);
@@ -387,14 +392,15 @@ private:
                                                      const typename DelayLines<n>::Prefetch& prefetch) const
   {
     using namespace WideLanes;
-    const Float8 points = load(seconds[i]) * Float8{rate};
-    const Int8 whole = truncate(points);
-    const Float8 fraction = points - toFloat(whole);
     if (along) {
       const float* reading = line + start;
       if constexpr (asking) prefetch.ask(line, reading);
-      return ChunkPoints::between(ChunkPoints::pointsAlong(reading), fraction);
+      const Float8 points = load(seconds[i]) * Float8{rate}; // in the loads' order
+      return ChunkPoints::readAlongFromLoadOrder(reading, points - toFloat(truncate(points)));
     }
+    const Float8 points = timesThrough(i) * Float8{rate};
+    const Int8 whole = truncate(points);
+    const Float8 fraction = points - toFloat(whole);
     // A delay that changes fast moves the reads faster than along the ring, or back. The points
     // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
     const __m256i older = readPosition(behind, whole.v, int32_t(lines.lineSize()));
@@ -473,7 +479,9 @@ private:
       store(&planned[first(k)], bySample[chunkLength - 1]);
       store(&firstSeconds[first(k)], bySample[0]);
       // Where registers overlap, the lines of both are the same bits.
-      transposeEight(bySample, seconds[first(k)], chunkLength);
+      const Float8 inLoadOrder[chunkLength] = {bySample[0], bySample[1], bySample[4], bySample[5],
+                                               bySample[2], bySample[3], bySample[6], bySample[7]};
+      transposeEight(inLoadOrder, seconds[first(k)], chunkLength);
     }
     return oneWay;
   }
@@ -484,8 +492,8 @@ private:
 
   // glide for the last four lines, where each of them only moves by its step all through the
   // chunk; otherwise returns false, leaving them to the last register. Both halves of a register
-  // glide the four lines, the high half four samples on, so that one transposition in either half
-  // puts them in sample order.
+  // glide the four lines, the high half two samples on, so that one transposition in either half
+  // puts them in the loads' order (samples 0, 1, 4, 5 | 2, 3, 6, 7).
   ZORVALITH_WIDE bool onlyMovesInLastFour(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
   {
     using namespace WideLanes;
@@ -493,24 +501,29 @@ private:
     const Float8 start = loadInBothHalves(&times.value[lines]);
     const Float8 target = loadInBothHalves(&times.target[lines]);
     const Float8 step = loadInBothHalves(&times.step[lines]);
-    Float8 fourOn = start + step; // samples 0, 1, 2, 3 and 4 in turn
-    const Float8 moved = fourOn;
-    for (size_t m = 1; m <= 4; ++m) fourOn = fourOn + step;
-    Float8 bySample[4]; // samples m | m + 4
-    bySample[0] = lowHalves(moved, fourOn);
-    for (size_t m = 1; m < 4; ++m) bySample[m] = bySample[m - 1] + step;
-    // Samples 0 to 3 in the low half, 4 to 7 in the high one: both spans only move.
-    if (!onlyMoves(start, target, bySample[0], bySample[3])) return false;
-    Lanes::store(&planned[lines], highHalf(bySample[3]));
-    Lanes::store(&firstSeconds[lines], lowHalf(bySample[0]));
-    const Float8 low01 = interleaveLow(bySample[0], bySample[1]), high01 = interleaveHigh(bySample[0], bySample[1]);
-    const Float8 low23 = interleaveLow(bySample[2], bySample[3]), high23 = interleaveHigh(bySample[2], bySample[3]);
+    const Float8 moved = start + step;        // sample 0
+    const Float8 twoOn = moved + step + step; // sample 2
+    Float8 rows[4];                           // samples 0, 1, 4, 5 | 2, 3, 6, 7
+    rows[0] = lowHalves(moved, twoOn);
+    rows[1] = rows[0] + step;
+    const Float8 fourOn = rows[1] + step + step + step; // samples 4 | 6
+    rows[2] = fourOn;
+    rows[3] = fourOn + step;
+    // Samples 0 to 5 in the low half, 2 to 7 in the high one: both spans only move.
+    if (!onlyMoves(start, target, rows[0], rows[3])) return false;
+    Lanes::store(&planned[lines], highHalf(rows[3]));
+    Lanes::store(&firstSeconds[lines], lowHalf(rows[0]));
+    const Float8 low01 = interleaveLow(rows[0], rows[1]), high01 = interleaveHigh(rows[0], rows[1]);
+    const Float8 low23 = interleaveLow(rows[2], rows[3]), high23 = interleaveHigh(rows[2], rows[3]);
     store(seconds[lines], lowPairs(low01, low23));
     store(seconds[lines + 1], highPairs(low01, low23));
     store(seconds[lines + 2], lowPairs(high01, high23));
     store(seconds[lines + 3], highPairs(high01, high23));
     return true;
   }
+
+  // The lane of sample m in the loads' order (bits 1 and 2 of m swapped).
+  static constexpr size_t inLoadOrder(size_t m) { return (m & 1) | (m & 2) << 1 | (m & 4) >> 1; }
 
   // The reads of the last chunk planned standing still, for its write position, and how many
   // samples of it were good.
@@ -521,7 +534,7 @@ private:
   };
   // A chunk either glides or stands.
   union {
-    ChunkOf<n> seconds; // gliding times over the chunk, line by line
+    ChunkOf<n> seconds; // gliding times over the chunk, line by line, in the loads' order
     StillPlan still;    // standing reads, while stillKnown
   };
   float planned[n];        // smoother values at the chunk's end

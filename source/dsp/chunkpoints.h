@@ -57,13 +57,14 @@ ZORVALITH_WIDE inline Float8 readAlong(const float* p, Float8 fraction, bool new
   return newerOnly ? points.newer : between(points, fraction);
 }
 
-// The outputs of eight samples that read p[2m] and p[2m + 1] with one fraction for all. The reads
-// are formed on the points as the loads leave them and put in sample order once: lane by lane the
-// arithmetic is the same, so are the bits.
-ZORVALITH_WIDE inline Float8 readAlongStill(const float* p, Float8 fraction)
+// The outputs of eight samples that read p[2m] and p[2m + 1], from their fractions in the order
+// in which the loads leave the samples (their middle pairs swapped; one fraction for all samples
+// is in any order), put in sample order once: lane by lane the arithmetic is the same, so are
+// the bits.
+ZORVALITH_WIDE inline Float8 readAlongFromLoadOrder(const float* p, Float8 fraction)
 {
   const Float8 a = load(p), b = load(p + 8);
-  return {inSampleOrder(between({evenLanes(a, b), oddLanes(a, b)}, fraction).v)};
+  return middlePairsSwapped(between({evenLanes(a, b), oddLanes(a, b)}, fraction));
 }
 
 // Each sample's midpoint towards the input one sample earlier (earlier, lane by lane), as
