@@ -134,7 +134,8 @@ public:
     write(lines, ChunkInputs{inputs}, samples);
   }
 
-  // The same with line i's inputs over the chunk from input(i), a register of its samples.
+  // The same with line i's inputs over the chunk from input(i), a register of its samples, or
+  // input.inLoadOrder(i), the same with its middle pairs of samples swapped.
   template <typename Inputs>
   ZORVALITH_WIDE_INLINE void write(DelayLines<n>& lines, const Inputs& input, size_t samples = chunkLength) const
   {
@@ -146,9 +147,9 @@ public:
     if (withinRing && samples == chunkLength) { // the usual case, without a branch per line
 #pragma GCC unroll 12
       for (size_t i = 0; i < n; ++i) {
-        const WideLanes::Float8 in = input(i);
-        ChunkPoints::writeAlong(line + i * stride + at, in, last[i]);
-        last[i] = WideLanes::lastLane(in);
+        const WideLanes::Float8 in = input.inLoadOrder(i);
+        ChunkPoints::writeAlongFromLoadOrder(line + i * stride + at, in, last[i]);
+        last[i] = WideLanes::lastLane(in); // sample 7 in either order
       }
       lines.advance(chunkLength);
       return;
@@ -210,6 +211,7 @@ private:
   struct ChunkInputs {
     const ChunkOf<n>& inputs;
     ZORVALITH_WIDE WideLanes::Float8 operator()(size_t i) const { return WideLanes::load(inputs[i]); }
+    ZORVALITH_WIDE WideLanes::Float8 inLoadOrder(size_t i) const { return WideLanes::middlePairsSwapped((*this)(i)); }
   };
 
   bool decline()

@@ -217,7 +217,7 @@ public:
   // The smoother values at the chunk's end, and every sample's times, line by line (gliding only).
   const float* timesAtEnd() const { return planned; }
   // Line i's time at sample m of the chunk, and over the chunk (gliding only).
-  float timeThrough(size_t i, size_t m) const { return seconds[i][inLoadOrder(m)]; }
+  float timeThrough(size_t i, size_t m) const { return seconds[i][WideLanes::middlePairsSwappedLane(m)]; }
   ZORVALITH_WIDE WideLanes::Float8 timesThrough(size_t i) const
   {
     return WideLanes::middlePairsSwapped(WideLanes::load(seconds[i]));
@@ -521,9 +521,6 @@ private:
     store(seconds[lines + 3], highPairs(high01, high23));
     return true;
   }
-
-  // The lane of sample m in the loads' order (bits 1 and 2 of m swapped).
-  static constexpr size_t inLoadOrder(size_t m) { return (m & 1) | (m & 2) << 1 | (m & 4) >> 1; }
 
   // The reads of the last chunk planned standing still, for its write position, and how many
   // samples of it were good.

@@ -78,15 +78,21 @@ ZORVALITH_WIDE inline Float8 midpoints(Float8 in, float before)
 }
 
 // The chunk's 16 points from p on, each sample's midpoint towards the input before it (before,
-// for the first), then its input. With the middle pairs of samples swapped, the four-lane
-// interleaves put each sample's two points side by side in order; lane by lane the midpoints'
-// arithmetic is the same.
-ZORVALITH_WIDE inline void writeAlong(float* p, Float8 in, float before)
+// for the first), then its input, from the inputs with their middle pairs of samples swapped (the
+// order in which the reads' loads leave the samples: 0, 1, 4, 5 | 2, 3, 6, 7). In that order the
+// four-lane interleaves put each sample's two points side by side in order; lane by lane the
+// midpoints' arithmetic is the same.
+ZORVALITH_WIDE inline void writeAlongFromLoadOrder(float* p, Float8 inputs, float before)
 {
-  const Float8 inputs = middlePairsSwapped(in); // samples 0, 1, 4, 5 | 2, 3, 6, 7
-  const Float8 mid = midpointsTowards(inputs, oneSampleLaterMiddlePairsSwapped(in, before));
+  const Float8 mid = midpointsTowards(inputs, oneSampleLaterWithMiddlePairsSwapped(inputs, before));
   store(p, interleaveLow(mid, inputs));      // samples 0, 1 | 2, 3
   store(p + 8, interleaveHigh(mid, inputs)); // samples 4, 5 | 6, 7
+}
+
+// The same from the inputs in sample order.
+ZORVALITH_WIDE inline void writeAlong(float* p, Float8 in, float before)
+{
+  writeAlongFromLoadOrder(p, middlePairsSwapped(in), before);
 }
 
 // Each sample's write position over the chunk.

@@ -92,17 +92,24 @@ ZORVALITH_WIDE float FeedbackDelayNetworkChunks::process(float x)
 
 namespace {
 
-// Every line's inputs over the chunk from the network's inputs x and the lines' feedback and gain,
-// line by line: (x + feedback) * gain, as in process.
+// Every line's inputs over the chunk from the network's inputs and the lines' feedback and gain,
+// line by line: (x + feedback) * gain, as in process. The feedback comes with the middle pairs of
+// samples swapped (as the reads' loads leave them), so x is taken so too, and the inputs are
+// formed so before they are put in sample order (the same bits lane by lane).
 struct LineInputs {
   WideLanes::Float8 x;
   const ChunkOf<FeedbackDelayNetwork::lineCount>& feedback;
   const float* gain;
-  ZORVALITH_WIDE WideLanes::Float8 operator()(size_t i) const
+  ZORVALITH_WIDE LineInputs(const float* inputs, const ChunkOf<FeedbackDelayNetwork::lineCount>& feedback,
+                            const float* gain)
+    : x(WideLanes::middlePairsSwapped(WideLanes::load(inputs))), feedback(feedback), gain(gain)
+  {}
+  ZORVALITH_WIDE WideLanes::Float8 inLoadOrder(size_t i) const
   {
     using namespace WideLanes;
     return (x + load(feedback[i])) * splat(gain[i]);
   }
+  ZORVALITH_WIDE WideLanes::Float8 operator()(size_t i) const { return WideLanes::middlePairsSwapped(inLoadOrder(i)); }
 };
 
 // acc plus term(j) for j from first to 11, added in that order: the ordered sums over the lines
@@ -143,9 +150,11 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   store(chunkSum, sum);
 
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
-  // accumulates over the columns j in order, from 0.
+  // accumulates over the columns j in order, from 0. The samples go with their middle pairs
+  // swapped, as the lines' writes take them (LineInputs).
   Float8 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j) earlier[j] = oneSampleLater(load(chunkOutput[j]), network.lineOutput[j]);
+  for (size_t j = 0; j < lineCount; ++j)
+    earlier[j] = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
   for (size_t i = 0; i < lineCount; ++i) {
     Float8 row = splat(0.0f);
 #pragma GCC unroll 12
@@ -212,13 +221,14 @@ ZORVALITH_WIDE_INLINE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(
   const bool first = m == goodSamples;
   if (first) startLinesBySample(m);
   const auto at = chunk.writePointsAt(network.lines, m);
+  const size_t feedbackLane = WideLanes::middlePairsSwappedLane(m); // sample m of the feedback
   for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     if (!first) {
       // As in process, the line's row goes on over the outputs one sample earlier, and its
       // input is written.
       const float* row = &network.weights[i];
-      const float feedback = addFrom(firstBySample, partialFeedback[i][m],
+      const float feedback = addFrom(firstBySample, partialFeedback[i][feedbackLane],
                                      [&](size_t j) { return row[j * lineCount] * chunkOutput[j][m - 1]; });
       const float in = (x + feedback) * network.inputGain[i];
       network.lines.writeAfter(i, at, in, bySampleInput[i]);
@@ -234,7 +244,7 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)
   FeedbackDelayNetwork& network = theNetwork;
   // Up to sample m the feedback came ahead from good outputs, so the inputs of the lines by sample up
   // to there are written at once.
-  const LineInputs input{WideLanes::load(chunkInput), chunkFeedback, network.inputGain};
+  const LineInputs input{chunkInput, chunkFeedback, network.inputGain};
   for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
     const size_t i = size_t(__builtin_ctz(s));
     float inputs[chunkLength];
@@ -283,7 +293,7 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
       Float8 rows[half];
       for (size_t r = 0; r < half; ++r) rows[r] = loadAligned(partialFeedback[first + r]);
       for (size_t j = firstBySample; j < lineCount; ++j) {
-        const Float8 earlier = oneSampleLater(load(chunkOutput[j]), network.lineOutput[j]);
+        const Float8 earlier = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
         const auto* weight = &weightsAlongChunk[j * lineCount + first];
 #pragma GCC unroll 6
         for (size_t r = 0; r < half; ++r) rows[r] = rows[r] + loadAligned(weight[r]) * earlier;
@@ -297,14 +307,14 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
   store(network.lineOutput, gatherRows(last, chunkLength));
   store(&network.lineOutput[lineCount - width], gatherRows(last + (lineCount - width) * chunkLength, chunkLength));
 
-  chunk.write(network.lines, LineInputs{load(chunkInput), chunkFeedback, network.inputGain});
+  chunk.write(network.lines, LineInputs{chunkInput, chunkFeedback, network.inputGain});
   chunk.commit(network.lineTime);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::lineInputs(ChunkOf<lineCount>& inputs) const
 {
   FeedbackDelayNetwork& network = theNetwork;
-  const LineInputs input{WideLanes::load(chunkInput), chunkFeedback, network.inputGain};
+  const LineInputs input{chunkInput, chunkFeedback, network.inputGain};
   for (size_t i = 0; i < lineCount; ++i) WideLanes::store(inputs[i], input(i));
 }
 

@@ -114,7 +114,7 @@ private:
   LineChunk<lineCount> chunk;
 #endif
   ChunkOf<lineCount> chunkOutput;   // line outputs of the chunk's samples
-  ChunkOf<lineCount> chunkFeedback; // matrix products of the chunk's samples
+  ChunkOf<lineCount> chunkFeedback; // matrix products of the chunk's samples, middle pairs swapped
   size_t goodSamples = chunkLength; // samples of the chunk whose outputs came ahead
   bool fullInChunk = false;         // some line at full capacity in the chunk
   bool left = false;                // the chunk's remaining samples go through process
@@ -125,7 +125,7 @@ private:
   // sample by sample.
   uint32_t bySampleLines = 0;
   size_t firstBySample = lineCount;
-  alignas(32) ChunkOf<lineCount> partialFeedback; // rows over the columns before firstBySample
+  alignas(32) ChunkOf<lineCount> partialFeedback; // rows over the columns before firstBySample, so too
   float partialSum[chunkLength];                  // outputs of the lines before firstBySample
   float bySampleInput[lineCount];                 // each line's latest input, by sample
 };

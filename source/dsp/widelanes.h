@@ -308,6 +308,14 @@ ZORVALITH_WIDE_INLINE Float8 gatherRows(const float* p, int32_t stride)
   return {_mm256_i32gather_ps(p, at, 4)};
 }
 
+// The same for a chunk whose middle pairs of lanes are swapped already: lane k holds the sample
+// before the one in lane k.
+ZORVALITH_WIDE_INLINE Float8 oneSampleLaterWithMiddlePairsSwapped(Float8 chunk, float before)
+{
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 5, 2, 1, 4, 3, 6));
+  return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
+}
+
 // The last lane of v.
 ZORVALITH_WIDE inline float lastLane(__m256 v)
 {
@@ -332,6 +340,10 @@ ZORVALITH_WIDE_INLINE Float8 middlePairsSwapped(Float8 a)
 {
   return {_mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(a.v), _MM_SHUFFLE(3, 1, 2, 0)))};
 }
+
+// The lane where middlePairsSwapped puts lane m (its own inverse).
+inline constexpr uint8_t middlePairsSwappedLanes[width] = {0, 1, 4, 5, 2, 3, 6, 7};
+constexpr size_t middlePairsSwappedLane(size_t m) { return middlePairsSwappedLanes[m]; }
 
 // [p0, p2, p8, p10 | p4, p6, p12, p14] to [p0, p2, p4, p6, p8, p10, p12, p14].
 ZORVALITH_WIDE inline __m256 inSampleOrder(__m256 v) { return middlePairsSwapped({v}).v; }
