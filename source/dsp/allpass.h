@@ -63,8 +63,7 @@ private:
     }
     // The reads before any store, which might alias the lines' positions.
     Float4 outputs[laneCount / width];
-#pragma GCC unroll 8
-    for (size_t k = 0; k < laneCount; k += width) outputs[k / width] = lines.read(k, &older[k], load(&fraction[k]));
+    lines.read(older, fraction, outputs);
 #pragma GCC unroll 8
     for (size_t k = 0; k < laneCount; k += width) Lanes::store(&state[k], outputs[k / width]);
     lines.advance();

@@ -255,6 +255,27 @@ public:
       writeFour(line, stride, at, x[k], &previous[k * Lanes::width]);
   }
 
+  // read for every line at once, lines 4k to 4k + 3 into outputs[k]: with one test for a pair
+  // around the ring's end.
+  void read(const int32_t* older, const float* fraction, Lanes::Float4 (&outputs)[n / Lanes::width]) const
+  {
+    using namespace Lanes;
+    const float* line = stored; // read before the stores, which may alias it
+    const size_t stride = size_t(size);
+    const Int4 last = splat(size - 1);
+    bool wraps = false;
+#pragma GCC unroll 8
+    for (size_t i = 0; i < n; i += width) wraps = anyEqual(loadInt(&older[i]), last) || wraps;
+    if (wraps) {
+#pragma GCC unroll 8
+      for (size_t i = 0; i < n; i += width) outputs[i / width] = read(i, &older[i], load(&fraction[i]));
+      return;
+    }
+#pragma GCC unroll 8
+    for (size_t i = 0; i < n; i += width, line += width * stride)
+      outputs[i / width] = readFour(line, stride, &older[i], load(&fraction[i]));
+  }
+
   // read for lines first to first + 3 at once.
   Lanes::Float4 read(size_t first, Lanes::Int4 older, Lanes::Float4 fraction) const
   {
@@ -268,21 +289,13 @@ public:
     using namespace Lanes;
     const float* line = &stored[first * size_t(size)];
     const size_t stride = size_t(size);
-    Float4 olderPoints, newerPoints;
-    if (!anyEqual(loadInt(at), splat(size - 1))) {
-      const Float4 low = loadPairs(line + at[0], line + stride + at[1]);
-      const Float4 high = loadPairs(line + 2 * stride + at[2], line + 3 * stride + at[3]);
-      olderPoints = evenLanes(low, high);
-      newerPoints = oddLanes(low, high);
-    } else { // some pair wraps around the ring
-      float o[width], r[width];
-      for (size_t k = 0; k < width; ++k, line += stride) {
-        o[k] = line[at[k]];
-        r[k] = line[wrap(at[k] + 1)];
-      }
-      olderPoints = load(o);
-      newerPoints = load(r);
+    if (!anyEqual(loadInt(at), splat(size - 1))) return readFour(line, stride, at, fraction);
+    float o[width], r[width]; // some pair wraps around the ring
+    for (size_t k = 0; k < width; ++k, line += stride) {
+      o[k] = line[at[k]];
+      r[k] = line[wrap(at[k] + 1)];
     }
+    const Float4 olderPoints = load(o), newerPoints = load(r);
     return newerPoints - (newerPoints - olderPoints) * fraction;
   }
 
@@ -381,6 +394,17 @@ public:
   float* lastInputs() { return previous; }
 
 private:
+  // read for the four lines from line on (stride points apart) at at[0] to at[3], where no pair
+  // wraps around the ring.
+  static Lanes::Float4 readFour(const float* line, size_t stride, const int32_t* at, Lanes::Float4 fraction)
+  {
+    using namespace Lanes;
+    const Float4 low = loadPairs(line + at[0], line + stride + at[1]);
+    const Float4 high = loadPairs(line + 2 * stride + at[2], line + 3 * stride + at[3]);
+    const Float4 olderPoints = evenLanes(low, high), newerPoints = oddLanes(low, high);
+    return newerPoints - (newerPoints - olderPoints) * fraction;
+  }
+
   // write for the four lines from line on (stride points apart), whose previous inputs are
   // before[0] to before[3].
   static void writeFour(float* line, size_t stride, Points at, Lanes::Float4 x, float* before)

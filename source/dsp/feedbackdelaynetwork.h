@@ -83,8 +83,7 @@ private:
     lines.advance();
     // The reads before any store, which might alias the lines' positions.
     Float4 outputs[3];
-#pragma GCC unroll 3
-    for (size_t k = 0; k < 3; ++k) outputs[k] = lines.read(k * width, &older[k * width], load(&fraction[k * width]));
+    lines.read(older, fraction, outputs);
 #pragma GCC unroll 3
     for (size_t k = 0; k < 3; ++k) store(&lineOutput[k * width], outputs[k]);
 
