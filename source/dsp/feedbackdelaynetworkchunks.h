@@ -3,9 +3,9 @@
 // and this the chunk's state beside it.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "chunkedlines.h"
 #include "feedbackdelaynetwork.h"
@@ -57,7 +57,7 @@ public:
     return true;
   }
   const float* chunkSums() const { return chunkSum; }
-  void takeChunkInputs(const float* inputs) { std::copy(inputs, inputs + chunkLength, chunkInput); }
+  void takeChunkInputs(const float* inputs) { std::memcpy(chunkInput, inputs, sizeof chunkInput); } // inlined
   // Lines going sample by sample through the current chunk (one bit each), for tests and profiles.
   uint32_t linesBySampleInChunk() const { return bySampleLines; }
 

@@ -341,8 +341,10 @@ void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x
     float level = fdnOutput;
     for (size_t m = 0; m < chunkLength; ++m) {
       level = cascadeSample<fdnCount>(level, x[m], feedbackGain[m], cascadeMix[m], [&](size_t k, float input) {
-        chunk.inputs[k][m] = input;
-        if (ahead[k]) return sums[k][m];
+        if (ahead[k]) {
+          chunk.inputs[k][m] = input; // taken after the chunk
+          return sums[k][m];
+        }
         return networkChunked[k] ? fdnChunks[k].chunkSample(m, input) : fdnChunks[k].process(input);
       });
       chunk.output[m] = level;
