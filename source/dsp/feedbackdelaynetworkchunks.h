@@ -49,6 +49,9 @@ public:
   // chunkSample.
   bool sumsAhead() const { return goodSamples == chunkLength && bySampleLines == 0; }
   bool takesAnyInput() const { return !fullInChunk; }
+  // Of a chunk begun: the first samples whose outputs came ahead (chunkSums() there), for the
+  // inputs takesInputs would take.
+  size_t samplesAhead() const { return goodSamples; }
   bool takesInputs(const float* inputs) const
   {
     if (fullInChunk)

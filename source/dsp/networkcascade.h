@@ -1,5 +1,6 @@
 // The cascade of feedback delay networks between the excitation and the allpass stages, one sample
-// at a time, or a chunk at once on 256-bit lanes where every network's outputs came ahead.
+// at a time, or network by network over a chunk on 256-bit lanes where network 0's outputs came
+// ahead.
 #pragma once
 
 #include <cstddef>
@@ -36,5 +37,40 @@ template <size_t networks> struct CascadeChunk {
 template <size_t networks>
 bool cascadeOnWideLanes(const float* const (&sums)[networks], float previous, const float* x, const float* feedbackGain,
                         const float* cascadeMix, CascadeChunk<networks>& chunk);
+
+#if ZORVALITH_WIDE_LANES
+
+// The chunk's cascade lane by lane (as cascadeSample for each sample in order, from previous on),
+// network by network, where network 0's output in sample m is sums0[m] whatever its input: then no
+// sample waits for the one before but through network 0's input, which is formed last.
+// network(j, inputs) runs network j (from 1) over the chunk's inputs[m] and returns its outputs.
+// The samples come out right as far as sums0 and every network's outputs do, network 0's inputs
+// one sample further. Returns false without 256-bit lanes in the build, writing nothing.
+template <size_t networks, typename Network>
+ZORVALITH_WIDE bool cascadeByNetwork(const float* sums0, float previous, const float* x, const float* feedbackGain,
+                                     const float* cascadeMix, CascadeChunk<networks>& chunk, Network&& network)
+{
+  using namespace WideLanes;
+  const Float8 mix = load(cascadeMix);
+  Float8 level = load(sums0);
+  for (size_t j = 1; j < networks; ++j) {
+    const Float8 input = splat(2.0f) * level;
+    store(chunk.inputs[j], input);
+    level = level + (load(network(j, chunk.inputs[j])) - level) * mix;
+  }
+  store(chunk.output, level);
+  store(chunk.inputs[0], padeTanh(load(feedbackGain) * oneSampleLater(level, previous) + load(x)));
+  return true;
+}
+
+#else
+
+template <size_t networks, typename Network>
+bool cascadeByNetwork(const float*, float, const float*, const float*, const float*, CascadeChunk<networks>&, Network&&)
+{
+  return false;
+}
+
+#endif
 
 } // namespace SomeDSP

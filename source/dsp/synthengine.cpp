@@ -338,8 +338,31 @@ void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x
   bool atOnce = allAhead && cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
   for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = ahead[k] || fdnChunks[k].takesInputs(chunk.inputs[k]);
   if (!atOnce) {
+    // Where network 0's outputs came ahead for the chunk's first samples whatever its inputs,
+    // those samples go through the cascade network by network (each network's samples in order),
+    // and the rest one after the other.
+    size_t m = 0;
     float level = fdnOutput;
-    for (size_t m = 0; m < chunkLength; ++m) {
+    FeedbackDelayNetworkChunks& first = fdnChunks[0];
+    const size_t samplesAhead = networkChunked[0] && first.takesAnyInput() ? first.samplesAhead() : 0;
+    float outputs[chunkLength] = {}; // of a network going by sample there
+    if (samplesAhead > 0
+        && cascadeByNetwork(sums[0], fdnOutput, x, feedbackGain, cascadeMix, chunk, [&](size_t k, const float* inputs) {
+             FeedbackDelayNetworkChunks& network = fdnChunks[k];
+             if (ahead[k]) return sums[k]; // takes its inputs after the chunk
+             if (networkChunked[k] && network.takesAnyInput() && network.samplesAhead() >= samplesAhead) {
+               network.takeChunkInputs(inputs); // those of the later samples come with them
+               return sums[k];
+             }
+             for (size_t n = 0; n < samplesAhead; ++n)
+               outputs[n] = networkChunked[k] ? network.chunkSample(n, inputs[n]) : network.process(inputs[n]);
+             return static_cast<const float*>(outputs);
+           })) {
+      first.takeChunkInputs(chunk.inputs[0]);
+      m = samplesAhead;
+      level = chunk.output[m - 1];
+    }
+    for (; m < chunkLength; ++m) {
       level = cascadeSample<fdnCount>(level, x[m], feedbackGain[m], cascadeMix[m], [&](size_t k, float input) {
         if (ahead[k]) {
           chunk.inputs[k][m] = input; // taken after the chunk
