@@ -266,7 +266,9 @@ void SynthEngine::renderOnEightLanes(const Block& block, size_t length)
       [&](float v) { return chain1Chunks->process(v); }, [&](float v) { return chain2Chunks->process(v); });
 }
 
-void SynthEngine::renderChunk(const Block& block, size_t start)
+// Built for the processors that take this path: their three-operand instructions spare the register
+// copies of every arithmetic step. The arithmetic itself is the same.
+ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start)
 {
   // Each network and chain whose delays reach back before the chunk takes it at once (256-bit
   // lanes); the others go sample by sample. Either way the samples pass in order.
@@ -409,8 +411,8 @@ void SynthEngine::output(const Block& block, size_t i, const float* control, flo
   writeOutput(block, i, control, tremolo(x, control));
 }
 
-void SynthEngine::outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
-                              const float (&x)[chunkLength])
+ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
+                                             const float (&x)[chunkLength])
 {
   // The tremolo's parts take the chunk's samples in one go each, the delay with its positions in
   // registers.

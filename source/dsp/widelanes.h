@@ -391,6 +391,9 @@ template <typename Geometry> ZORVALITH_WIDE inline __m256i locate(const Geometry
 
 #include "linearsmoother.h"
 
+// The eight-lane path's own functions build as any other.
+#define ZORVALITH_WIDE
+
 namespace SomeDSP::WideLanes {
 
 // Where no 256-bit code is built the eight-lane path never runs; its helpers fall back to four
