@@ -218,25 +218,38 @@ ZORVALITH_WIDE_INLINE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(
 {
   FeedbackDelayNetwork& network = theNetwork;
   chunkInput[m] = x;
-  const bool first = m == goodSamples;
-  if (first) startLinesBySample(m);
-  const auto at = chunk.writePointsAt(network.lines, m);
-  const size_t feedbackLane = WideLanes::middlePairsSwappedLane(m); // sample m of the feedback
-  for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
-    const size_t i = size_t(__builtin_ctz(s));
-    if (!first) {
-      // As in process, the line's row goes on over the outputs one sample earlier, and its
-      // input is written.
+  if (m == goodSamples) {
+    startLinesBySample(m); // and sample m's inputs with them
+  } else {
+    // As in process, each line's row goes on over the outputs one sample earlier (line j's at
+    // earlier[j * chunkLength]), and its input is written.
+    const auto at = chunk.writePointsAt(network.lines, m);
+    const size_t feedbackLane = WideLanes::middlePairsSwappedLane(m); // sample m of the feedback
+    const float* earlier = &chunkOutput[0][m - 1];
+    for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
+      const size_t i = size_t(__builtin_ctz(s));
       const float* row = &network.weights[i];
       const float feedback = addFrom(firstBySample, partialFeedback[i][feedbackLane],
-                                     [&](size_t j) { return row[j * lineCount] * chunkOutput[j][m - 1]; });
+                                     [&](size_t j) { return row[j * lineCount] * earlier[j * chunkLength]; });
       const float in = (x + feedback) * network.inputGain[i];
       network.lines.writeAfter(i, at, in, bySampleInput[i]);
       bySampleInput[i] = in;
     }
+  }
+  for (uint32_t s = bySampleLines; s != 0; s &= s - 1) {
+    const size_t i = size_t(__builtin_ctz(s));
     chunkOutput[i][m] = network.lines.read(i, chunk.olderAt(i, m), chunk.fractionAt(i, m));
   }
   return addFrom(firstBySample, partialSum[m], [&](size_t j) { return chunkOutput[j][m]; });
+}
+
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::chunkSamples(size_t from, size_t to, const float* inputs,
+                                                             float* outputs)
+{
+  // Lines by sample never leave the chunk, so goodSamples stays as it is.
+  for (size_t m = from; m < to; ++m)
+    outputs[m] = m >= goodSamples && bySampleLines != 0 ? sampleWithLinesBySample(m, inputs[m])
+                                                        : chunkSample(m, inputs[m]);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)
@@ -326,6 +339,10 @@ namespace SomeDSP {
 float FeedbackDelayNetworkChunks::process(float x) { return theNetwork.process(x); }
 bool FeedbackDelayNetworkChunks::beginChunk() { return false; }
 float FeedbackDelayNetworkChunks::lateSample(size_t, float x) { return theNetwork.process(x); }
+void FeedbackDelayNetworkChunks::chunkSamples(size_t from, size_t to, const float* inputs, float* outputs)
+{
+  for (size_t m = from; m < to; ++m) outputs[m] = theNetwork.process(inputs[m]);
+}
 void FeedbackDelayNetworkChunks::endChunk() {}
 } // namespace SomeDSP
 

@@ -41,6 +41,9 @@ public:
     chunkInput[m] = x;
     return chunkSum[m];
   }
+  // chunkSample for samples from to to - 1 in order, inputs[m] and outputs[m] sample m's: where
+  // the inputs are known ahead, the lines by sample go through them in one call.
+  void chunkSamples(size_t from, size_t to, const float* inputs, float* outputs);
   void endChunk();
   // Of a chunk begun: whether every output came ahead, and whether chunkSample then returns that
   // sample's chunkSums() at every sample for these inputs of the chunk's samples, or for any

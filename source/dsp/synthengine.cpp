@@ -356,8 +356,10 @@ void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x
                network.takeChunkInputs(inputs); // those of the later samples come with them
                return sums[k];
              }
-             for (size_t n = 0; n < samplesAhead; ++n)
-               outputs[n] = networkChunked[k] ? network.chunkSample(n, inputs[n]) : network.process(inputs[n]);
+             if (networkChunked[k])
+               network.chunkSamples(0, samplesAhead, inputs, outputs);
+             else
+               for (size_t n = 0; n < samplesAhead; ++n) outputs[n] = network.process(inputs[n]);
              return static_cast<const float*>(outputs);
            })) {
       first.takeChunkInputs(chunk.inputs[0]);

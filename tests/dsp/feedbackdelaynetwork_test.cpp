@@ -194,15 +194,16 @@ TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
 // The engine picks the 256-bit paths where the processor has them: one sample at a time, or a
 // whole chunk at once where every line reaches back before the chunk, or where only a few short
 // lines reach into it and go through it sample by sample (from its first sample or a later
-// one, one line or several, times standing still or gliding). All give the bits of the four-lane path,
-// through gliding and jumping times, short, zero and clamped delays, and the ring's wrap, which a
+// one, one line or several, times standing still or gliding), its samples one by one or in runs
+// whose inputs are known ahead. All give the bits of the four-lane path, through gliding and jumping times, short, zero and clamped delays, and the ring's wrap, which a
 // 1000 Hz rate brings often.
 TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
-  FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked};
+  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f},
+    inRuns{context, 1000.0f, 0.5f};
+  FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked}, runs{inRuns};
   Lcg32 noise{7};
   const struct {
     uint32_t k;
@@ -213,16 +214,18 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   size_t chunksAtOnce = 0, chunksBySample = 0, chunksWithLinesBySample = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
-    Lcg32 a{note.k * 977u}, b = a, c = a;
+    Lcg32 a{note.k * 977u}, b = a, c = a, d = a;
     narrow.randomize(a, note.k, note.fdnTime);
     wide.randomize(b, note.k, note.fdnTime);
     chunked.randomize(c, note.k, note.fdnTime);
+    inRuns.randomize(d, note.k, note.fdnTime);
     for (int block = 0; block < 40; ++block) {
       narrow.repushTimes();
       wide.repushTimes();
       chunked.repushTimes();
+      inRuns.repushTimes();
       for (size_t start = 0; start < 64; start += chunkLength) {
-        float x[chunkLength], expected[chunkLength], bySample[chunkLength], inChunk[chunkLength];
+        float x[chunkLength], expected[chunkLength], bySample[chunkLength], inChunk[chunkLength], inRun[chunkLength];
         for (size_t m = 0; m < chunkLength; ++m) {
           x[m] = float(int32_t(noise.next())) * 0x1p-31f;
           expected[m] = narrow.process(x[m]);
@@ -234,11 +237,20 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
         chunksWithLinesBySample += atOnce && chunks.linesBySampleInChunk() != 0;
         if (atOnce) chunks.endChunk();
         ++(atOnce ? chunksAtOnce : chunksBySample);
+        if (runs.beginChunk()) { // two runs, split anywhere
+          const size_t split = (start / chunkLength + size_t(block)) % (chunkLength + 1);
+          runs.chunkSamples(0, split, x, inRun);
+          runs.chunkSamples(split, chunkLength, x, inRun);
+          runs.endChunk();
+        } else {
+          for (size_t m = 0; m < chunkLength; ++m) inRun[m] = runs.process(x[m]);
+        }
         for (size_t m = 0; m < chunkLength; ++m) {
           SCOPED_TRACE(testing::Message() << "k " << note.k << ", block " << block << ", sample " << start + m);
           ASSERT_EQ(std::memcmp(&expected[m], &bySample[m], sizeof expected[m]), 0);
           ASSERT_EQ(std::memcmp(&expected[m], &inChunk[m], sizeof expected[m]), 0)
             << inChunk[m] << " instead of " << expected[m] << (atOnce ? " in a chunk" : "");
+          ASSERT_EQ(std::memcmp(&expected[m], &inRun[m], sizeof expected[m]), 0) << inRun[m] << " in runs";
         }
       }
     }
