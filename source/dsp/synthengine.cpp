@@ -259,7 +259,10 @@ void SynthEngine::renderOnFourLanes(const Block& block, size_t length)
 void SynthEngine::renderOnEightLanes(const Block& block, size_t length)
 {
   size_t i = 0;
-  for (; i + chunkLength <= length; i += chunkLength) renderChunk(block, i);
+  bool networkChunked[fdnCount] = {};
+  if (length >= chunkLength) beginNetworkChunks(block, networkChunked);
+  for (; i + chunkLength <= length; i += chunkLength)
+    renderChunk(block, i, networkChunked, i + 2 * chunkLength <= length);
   for (; i < length; ++i) // the block's last samples, short of a chunk
     renderSample(
       block, i, [&] { return oscillators->process(); }, [&](size_t k, float x) { return fdnChunks[k].process(x); },
@@ -268,13 +271,11 @@ void SynthEngine::renderOnEightLanes(const Block& block, size_t length)
 
 // Built for the processors that take this path: their three-operand instructions spare the register
 // copies of every arithmetic step. The arithmetic itself is the same.
-ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start)
+ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, bool (&networkChunked)[fdnCount],
+                                             bool chunkFollows)
 {
   // Each network and chain whose delays reach back before the chunk takes it at once (256-bit
   // lanes); the others go sample by sample. Either way the samples pass in order.
-  bool networkChunked[fdnCount] = {};
-  if (block.fdnOn)
-    for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = fdnChunks[k].beginChunk();
   const bool chain1Chunked = chain1Chunks->beginChunk();
   const bool chain2Chunked = chain2Chunks->beginChunk();
   float stickTone[chunkLength];
@@ -308,12 +309,20 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start)
     });
     h1 = nextH1;
     if (networkChunked[m]) fdnChunks[m].endChunk();
+    // The networks do not hear the stages, so each begins the next chunk here, where its work
+    // fills the waits of the stages' serial computations.
+    if (chunkFollows && block.fdnOn) networkChunked[m] = fdnChunks[m].beginChunk();
   }
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
 
   outputChunk(block, start, control, mixed);
+}
+
+void SynthEngine::beginNetworkChunks(const Block& block, bool (&networkChunked)[fdnCount])
+{
+  for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = block.fdnOn && fdnChunks[k].beginChunk();
 }
 
 void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[chunkLength])

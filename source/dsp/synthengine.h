@@ -108,8 +108,12 @@ private:
   // The same on eight lanes, a chunk at a time where the block has chunks left.
   void renderOnEightLanes(const Block& block, size_t length);
   // chunkLength samples from start on eight lanes, the networks and chains a chunk at a time
-  // where they can.
-  void renderChunk(const Block& block, size_t start);
+  // where they can. networkChunked says which networks take this chunk at once (their beginChunk
+  // has run); where chunkFollows, the networks begin the block's next chunk within this one, and
+  // networkChunked then says it for that chunk.
+  void renderChunk(const Block& block, size_t start, bool (&networkChunked)[fdnCount], bool chunkFollows);
+  // Begins a chunk for every network, saying which take it at once (none when they are off).
+  void beginNetworkChunks(const Block& block, bool (&networkChunked)[fdnCount]);
   // The networks' cascade over the chunk on its excitation x, which it replaces by the cascade's
   // output.
   void cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[SomeDSP::chunkLength]);
