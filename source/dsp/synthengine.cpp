@@ -325,7 +325,8 @@ void SynthEngine::beginNetworkChunks(const Block& block, bool (&networkChunked)[
   for (size_t k = 0; k < fdnCount; ++k) networkChunked[k] = block.fdnOn && fdnChunks[k].beginChunk();
 }
 
-void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[chunkLength])
+// Built for the processors that take this path, as renderChunk.
+ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[chunkLength])
 {
   float feedbackGain[chunkLength];
   float cascadeMix[chunkLength];
