@@ -301,6 +301,7 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
   };
   float h1 = stage1(0);
   float mixed[chunkLength];
+  float lfo[chunkLength];
   static_assert(fdnCount == chunkLength); // one network's end a sample
   for (size_t m = 0; m < chunkLength; ++m) {
     const float nextH1 = m + 1 < chunkLength ? stage1(m + 1) : 0.0f;
@@ -312,12 +313,14 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
     // The networks do not hear the stages, so each begins the next chunk here, where its work
     // fills the waits of the stages' serial computations.
     if (chunkFollows && block.fdnOn) networkChunked[m] = fdnChunks[m].beginChunk();
+    // Nor does the tremolo's sine, whose phase steps on here in the same order.
+    lfo[m] = tremoloLfo(control[m][tremoloFrequency]);
   }
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
 
-  outputChunk(block, start, control, mixed);
+  outputChunk(block, start, control, lfo, mixed);
 }
 
 void SynthEngine::beginNetworkChunks(const Block& block, bool (&networkChunked)[fdnCount])
@@ -424,16 +427,12 @@ void SynthEngine::output(const Block& block, size_t i, const float* control, flo
 }
 
 ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
-                                             const float (&x)[chunkLength])
+                                             const float (&lfo)[chunkLength], const float (&x)[chunkLength])
 {
   // The tremolo's parts take the chunk's samples in one go each, the delay with its positions in
   // registers.
-  float lfo[chunkLength];
   float delayTime[chunkLength];
-  for (size_t m = 0; m < chunkLength; ++m) {
-    lfo[m] = tremoloLfo(control[m][tremoloFrequency]);
-    delayTime[m] = control[m][tremoloDelayTime] * lfo[m];
-  }
+  for (size_t m = 0; m < chunkLength; ++m) delayTime[m] = control[m][tremoloDelayTime] * lfo[m];
   float delayed[chunkLength];
   tremoloDelay->process(x, delayTime, delayed, chunkLength);
   for (size_t m = 0; m < chunkLength; ++m)

@@ -140,9 +140,10 @@ private:
   template <typename Chain2> float allpassStage2(float x, float h1, const float* control, Chain2&& stage2Chains);
   // The tremolo and the output gain on x, written to sample i of both outputs.
   void output(const Block& block, size_t i, const float* control, float x);
-  // The same for the chunk's samples x from start on, each with its controls.
+  // The same for the chunk's samples x from start on, each with its controls and its tremolo sine
+  // lfo (from tremoloLfo).
   void outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
-                   const float (&x)[SomeDSP::chunkLength]);
+                   const float (&lfo)[SomeDSP::chunkLength], const float (&x)[SomeDSP::chunkLength]);
   void writeOutput(const Block& block, size_t i, const float* control, float x);
   float tremolo(float x, const float* control);
   // The tremolo's sine one sample on at frequency (Hz), in [0, 1]; x with the tremolo's delayed
