@@ -33,10 +33,7 @@ ZORVALITH_WIDE typename AllpassChainsChunks<chains>::Output AllpassChainsChunks<
 // as eight rows and turn into the samples' columns in registers.
 template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginChunk()
 {
-  if (skipsLeft > 0) {
-    --skipsLeft;
-    return false;
-  }
+  if (declines.skipping()) return false;
   // The reads of a chunk must lie behind its writes, around the ring.
   if (theSections.lines.lineSize() <= 4 * chunkLength) return false;
   using namespace WideLanes;
@@ -47,7 +44,7 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
     const Float8 value = load(&times.value[k]), target = load(&times.target[k]), step = load(&times.step[k]);
     const bool standing = laneBits(sameBits(WideLanes::glide(value, target, step), value)) == 0xff;
     if (!(standing ? readAhead<true>(k, value, target, step) : readAhead<false>(k, value, target, step)))
-      return decline();
+      return declines.decline();
   }
   return true;
 }

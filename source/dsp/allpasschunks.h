@@ -60,17 +60,6 @@ private:
   // endChunk's writes for sections first to first + 7.
   void writeBehind(size_t first);
 
-  // The chunk declines: its samples and those of the next few chunks go through process.
-  bool decline()
-  {
-    skipsLeft = skippedAfterADecline;
-    return false;
-  }
-
-  // Delay times glide slowly, so a section that reaches into its chunk is likely to do so for
-  // many chunks on: those go sample by sample without a look first.
-  static constexpr int skippedAfterADecline = 15;
-
   // The methods take it into a local reference first: the lanes' stores may alias any member,
   // and a local stays in its register.
   Chains& theSections;
@@ -81,7 +70,7 @@ private:
   float timesAtEnd[laneCount];                // the time smoothers' values after the chunk
   float fullMask[laneCount];                  // all bits set for sections at full capacity
   uint32_t fullGroups = 0;                    // the groups of four sections with some at it
-  int skipsLeft = 0;                          // chunks still to go through process unlooked at
+  ChunkDeclines declines;                     // declined chunks go through process
 };
 
 } // namespace SomeDSP

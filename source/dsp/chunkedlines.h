@@ -71,10 +71,7 @@ public:
   ZORVALITH_WIDE_INLINE bool planAndRead(const DelayLines<n>& lines, const SmootherLanes<n>& times, ChunkOf<n>& outputs,
                                          const ChunkPolicy& policy = {})
   {
-    if (skipsLeft > 0) {
-      --skipsLeft;
-      return false;
-    }
+    if (declines.skipping()) return false;
     chunkWrite = lines.geometry().writeIndex;
     if (readPlan.stillAtTargets(times) || ChunkReadPlan<n>::timesStandStill(times)) {
       plan = readPlan.planStill(lines, times);
@@ -183,10 +180,10 @@ private:
   ZORVALITH_WIDE_INLINE bool accept(const DelayLines<n>& lines, const Positions& reads, ChunkOf<n>& outputs,
                                     const ChunkPolicy& policy)
   {
-    if (plan.fullLines != 0 && !policy.takesFullLines) return decline();
+    if (plan.fullLines != 0 && !policy.takesFullLines) return declines.decline();
     bySampleLines = plan.goodSamples < chunkLength ? chooseLinesBySample(lines, reads, policy.mayGoBySample) : 0;
     if ((plan.goodSamples < policy.leastGoodSamples && bySampleLines == 0) || !readPlan.read(lines, reads, outputs))
-      return decline();
+      return declines.decline();
     return true;
   }
 
@@ -214,16 +211,7 @@ private:
     ZORVALITH_WIDE WideLanes::Float8 inLoadOrder(size_t i) const { return WideLanes::middlePairsSwapped((*this)(i)); }
   };
 
-  bool decline()
-  {
-    skipsLeft = skippedAfterADecline;
-    return false;
-  }
-
-  // Delay times glide slowly, so a line that reaches into its chunk is likely to do so for many
-  // chunks on: those go sample by sample without planning first.
-  static constexpr int skippedAfterADecline = 15;
-  int skipsLeft = 0;          // chunks still to go sample by sample unplanned
+  ChunkDeclines declines;     // declined chunks go sample by sample unplanned
   ChunkPlan plan;             // of the chunk
   ChunkReadPlan<n> readPlan;  // its times and where its reads land
   uint32_t bySampleLines = 0; // lines that go sample by sample through the chunk

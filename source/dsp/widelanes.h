@@ -16,6 +16,29 @@ constexpr size_t chunkLength = 8;
 // Values of n lines over one chunk, line by line, sample by sample.
 template <size_t n> using ChunkOf = float[n][chunkLength];
 
+// Delay times glide slowly, so lines that reach into their chunk are likely to do so for many
+// chunks on: after a chunk is declined, the next few go sample by sample without a look first.
+class ChunkDeclines {
+public:
+  // Whether this chunk goes sample by sample unlooked at, a decline being recent.
+  bool skipping()
+  {
+    if (skipsLeft == 0) return false;
+    --skipsLeft;
+    return true;
+  }
+  // Declines the chunk and the next few; returns false, the chunk not being taken.
+  bool decline()
+  {
+    skipsLeft = skippedAfterADecline;
+    return false;
+  }
+
+private:
+  static constexpr int skippedAfterADecline = 15;
+  int skipsLeft = 0; // chunks still to go sample by sample unlooked at
+};
+
 } // namespace SomeDSP
 
 #if ZORVALITH_WIDE_LANES
