@@ -24,6 +24,7 @@ files=(
   source/dsp/widelanes.h
   source/dsp/networkcascade.h
   source/dsp/networkcascade.cpp
+  source/dsp/delaychunk.cpp
   tests/dsp/networkcascade_test.cpp
   source/dsp/engineconstants.h
   tests/dsp/engine_oracle_test.cpp

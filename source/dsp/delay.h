@@ -41,6 +41,13 @@ public:
     cursor = c;
   }
 
+  // As many calls of setTime(seconds[m]) and process(in[m]) as a chunk has samples (chunkLength
+  // of widelanes.h), into out[m], on 256-bit lanes (AVX2), giving the same bits (delaychunk.cpp).
+  // Where a read would reach a point that a later sample of the chunk writes, the line being
+  // short or some delay near its capacity, returns false and changes nothing (always without
+  // AVX2).
+  bool processChunk(const float* in, const float* seconds, float* out);
+
   // Silences the line; the read and write positions stay.
   void reset()
   {

@@ -429,6 +429,26 @@ void SynthEngine::output(const Block& block, size_t i, const float* control, flo
 ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
                                              const float (&lfo)[chunkLength], const float (&x)[chunkLength])
 {
+#if ZORVALITH_WIDE_LANES
+  // The chunk's samples side by side, as withTremolo and writeOutput take each, the controls turned
+  // from the samples' rows into their own.
+  using namespace WideLanes;
+  static_assert(controlCount == width);
+  Float8 bySample[chunkLength], byControl[controlCount];
+#pragma GCC unroll 8
+  for (size_t m = 0; m < chunkLength; ++m) bySample[m] = load(control[m]);
+  transposeEight(bySample, byControl);
+  const Float8 sine = load(lfo);
+  float delayTime[chunkLength];
+  store(delayTime, byControl[tremoloDelayTime] * sine);
+  float delayed[chunkLength];
+  if (!tremoloDelay->processChunk(x, delayTime, delayed)) tremoloDelay->process(x, delayTime, delayed, chunkLength);
+  const Float8 in = load(x), depth = byControl[tremoloDepth];
+  const Float8 amplitude = (depth * sine + splat(1.0f)) - depth;
+  const Float8 out = byControl[gain] * (in + (load(delayed) * amplitude - in) * byControl[tremoloMix]);
+  store(block.out0 + start, out);
+  store(block.out1 + start, out);
+#else
   // The tremolo's parts take the chunk's samples in one go each, the delay with its positions in
   // registers.
   float delayTime[chunkLength];
@@ -437,6 +457,7 @@ ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, c
   tremoloDelay->process(x, delayTime, delayed, chunkLength);
   for (size_t m = 0; m < chunkLength; ++m)
     writeOutput(block, start + m, control[m], withTremolo(x[m], delayed[m], lfo[m], control[m]));
+#endif
 }
 
 [[gnu::always_inline]] inline void SynthEngine::writeOutput(const Block& block, size_t i, const float* control, float x)

@@ -274,16 +274,20 @@ ZORVALITH_WIDE inline void process(LimitedSmootherLanes<n>& lanes, float (*value
 ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], Float8 (&columns)[8])
 {
   Float8 r[8], t[8];
+  // Unrolled, so that every step keeps its values in registers, at any optimisation level.
+#pragma GCC unroll 4
   for (size_t m = 0; m < 8; m += 2) {
     t[m] = interleaveLow(rows[m], rows[m + 1]);
     t[m + 1] = interleaveHigh(rows[m], rows[m + 1]);
   }
+#pragma GCC unroll 2
   for (size_t m = 0; m < 8; m += 4) {
     r[m] = lowPairs(t[m], t[m + 2]);
     r[m + 1] = highPairs(t[m], t[m + 2]);
     r[m + 2] = lowPairs(t[m + 1], t[m + 3]);
     r[m + 3] = highPairs(t[m + 1], t[m + 3]);
   }
+#pragma GCC unroll 4
   for (size_t i = 0; i < 4; ++i) {
     columns[i] = lowHalves(r[i], r[i + 4]);
     columns[i + 4] = highHalves(r[i], r[i + 4]);
@@ -295,6 +299,7 @@ ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, si
 {
   Float8 columns[8];
   transposeEight(rows, columns);
+#pragma GCC unroll 8
   for (size_t j = 0; j < 8; ++j) store(to + j * toStride, columns[j]);
 }
 // Rows of eight floats, eight of them from from (row stride fromStride), as columns into to (row
@@ -302,6 +307,7 @@ ZORVALITH_WIDE_INLINE void transposeEight(const Float8 (&rows)[8], float* to, si
 ZORVALITH_WIDE inline void transposeEight(const float* from, size_t fromStride, float* to, size_t toStride)
 {
   Float8 rows[8];
+#pragma GCC unroll 8
   for (size_t m = 0; m < 8; ++m) rows[m] = load(from + m * fromStride);
   transposeEight(rows, to, toStride);
 }

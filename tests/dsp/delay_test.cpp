@@ -114,6 +114,53 @@ TEST(Delay, ResetSilencesButKeepsTheReadPosition)
   EXPECT_EQ(delay.process(0.0f), 7.0f);
 }
 
+// A chunk of samples at once gives the bits of its samples one by one: delays from none to the
+// line's capacity and beyond, NaN, fractions, and the ring's end passed every few chunks. Where a
+// sample's read would reach a point that a later sample writes (a delay within the chunk's 16
+// points of the line's 101), the chunk is declined and goes sample by sample.
+TEST(Delay, ChunkGivesTheBitsOfItsSamplesOrDeclines)
+{
+  if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
+  const double sampleRate = 1000.0;
+  const float capacity = 0.05f;           // 101 points
+  const float pointTime = 1.0f / 2000.0f; // seconds per stored point
+  const struct {
+    float points;  // the chunk's delays, each sample a little longer than the one before
+    bool accepted; // whether the chunks go at once
+  } probes[] = {{0.0f, true},   {0.3f, true},   {3.25f, true},   {40.7f, true},   {84.0f, true}, {85.0f, true},
+                {85.9f, false}, {86.0f, false}, {100.0f, false}, {500.0f, false}, {-3.0f, true}};
+  for (const auto& probe : probes) {
+    SCOPED_TRACE(testing::Message() << probe.points << " points");
+    Delay chunked(sampleRate, 0.0f, capacity), bySample(sampleRate, 0.0f, capacity);
+    ASSERT_EQ(chunked.size(), 101u);
+    Lcg32 noise{3};
+    for (size_t chunk = 0; chunk < 30; ++chunk) {
+      float in[chunkLength], seconds[chunkLength], got[chunkLength], want[chunkLength];
+      for (size_t m = 0; m < chunkLength; ++m) {
+        in[m] = float(int32_t(noise.next())) * 0x1p-31f;
+        seconds[m] = (probe.points + 0.025f * float(m)) * pointTime;
+        bySample.setTime(seconds[m]);
+        want[m] = bySample.process(in[m]);
+      }
+      const bool atOnce = chunked.processChunk(in, seconds, got);
+      ASSERT_EQ(atOnce, probe.accepted) << "chunk " << chunk;
+      if (!atOnce) chunked.process(in, seconds, got, chunkLength);
+      ASSERT_EQ(std::memcmp(got, want, sizeof got), 0) << "chunk " << chunk;
+    }
+  }
+  // A NaN delay reads the newest point, as setTime has it.
+  Delay chunked(sampleRate, 0.0f, capacity), bySample(sampleRate, 0.0f, capacity);
+  float in[chunkLength], seconds[chunkLength], got[chunkLength], want[chunkLength];
+  for (size_t m = 0; m < chunkLength; ++m) {
+    in[m] = float(m + 1);
+    seconds[m] = m % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 2.0f * pointTime;
+    bySample.setTime(seconds[m]);
+    want[m] = bySample.process(in[m]);
+  }
+  ASSERT_TRUE(chunked.processChunk(in, seconds, got));
+  EXPECT_EQ(std::memcmp(got, want, sizeof got), 0);
+}
+
 #if ZORVALITH_WIDE_LANES
 // A chunk's plan is inlined into the wide code that calls it.
 template <size_t n>
