@@ -102,6 +102,19 @@ public:
   // weight.
   int32_t olderAt(size_t i, size_t m) const { return bySample[i].older[m]; }
   float fractionAt(size_t i, size_t m) const { return bySample[i].fraction[m]; }
+  // The same for every sample of the chunk at once.
+  const LineReads& readsBySample(size_t i) const { return bySample[i]; }
+  // Whether line i of linesBySample() writes and reads the chunk's samples without turning
+  // around the ring's end: then sample m writes pointsOf(lines, i)[2m] and [2m + 1], and reads
+  // at olderAt(i, m) and the point after it.
+  ZORVALITH_WIDE bool withinRingBySample(const DelayLines<n>& lines, size_t i) const
+  {
+    const int32_t size = int32_t(lines.lineSize());
+    return chunkWrite + int32_t(2 * chunkLength) <= size
+      && !WideLanes::anyEqual(WideLanes::load(bySample[i].older), WideLanes::splat(size - 1));
+  }
+  // Line i's points from where the chunk's first sample writes on.
+  float* pointsOf(DelayLines<n>& lines, size_t i) const { return lines.storage() + i * lines.lineSize() + chunkWrite; }
 
   // Writes line i's inputs over the chunk's first samples, from its last input before the chunk;
   // the lines' write position and last inputs stay.

@@ -5,6 +5,8 @@
 // processor reports AVX2.
 #include "feedbackdelaynetworkchunks.h"
 
+#include <array>
+
 #include "widelanes.h"
 
 #if ZORVALITH_WIDE_LANES
@@ -196,6 +198,8 @@ ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::beginChunk()
   } else {
     firstBySample = size_t(__builtin_ctz(bySampleLines));
     sumsAheadSplit(firstBySample);
+    oneLineWithinRing = (bySampleLines & (bySampleLines - 1)) == 0
+      && chunk.withinRingBySample(network.lines, firstBySample);
   }
   fullInChunk = chunk.fullLines() != 0;
   return !fullInChunk || feedbackBounded(chunk.fullLines());
@@ -211,7 +215,78 @@ bool FeedbackDelayNetworkChunks::worthGoingBySample(uint32_t lines)
 
 ZORVALITH_WIDE float FeedbackDelayNetworkChunks::lateSample(size_t m, float x)
 {
-  return bySampleLines != 0 ? sampleWithLinesBySample(m, x) : leaveChunk(m, x);
+  if (bySampleLines == 0) return leaveChunk(m, x);
+  if (!oneLineWithinRing) return sampleWithLinesBySample(m, x);
+  float output;
+  alongOneLine(m, m + 1, &x, &output);
+  return output;
+}
+
+template <size_t i>
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::alongOneLine(FeedbackDelayNetworkChunks& self, size_t from, size_t to,
+                                                             const float* inputs, float* outputs)
+{
+  // sampleWithLinesBySample for one line, whose points the chunk writes and reads all lie within
+  // the ring: the line's input one sample earlier is the point it wrote last.
+  FeedbackDelayNetwork& network = self.theNetwork;
+  float* const written = self.chunk.pointsOf(network.lines, i); // sample m's at [2m] and [2m + 1]
+  const float* const line = network.lines.storage() + i * network.lines.lineSize();
+  const LineReads& reads = self.chunk.readsBySample(i);
+  const float* const row = &network.weights[i];
+  const auto& outputOf = self.chunkOutput;
+  const auto read = [&](size_t m) {
+    const int32_t older = reads.older[m];
+    const float olderPoint = line[older], newerPoint = line[older + 1];
+    return newerPoint - (newerPoint - olderPoint) * reads.fraction[m];
+  };
+  // Sample m's output, the sum of the line outputs over the columns from i on after the others'.
+  const auto sum = [&](size_t m, float output) {
+    float sum = self.partialSum[m] + output;
+#pragma GCC unroll 12
+    for (size_t j = i + 1; j < lineCount; ++j) sum = sum + outputOf[j][m];
+    return sum;
+  };
+  size_t m = from;
+  float output;
+  if (m == self.goodSamples) {
+    // Up to sample m the feedback came ahead from good outputs: the line's inputs up to there are
+    // written at once (the later samples' points too, which those write again before any read).
+    self.chunkInput[m] = inputs[0];
+    const LineInputs input{self.chunkInput, self.chunkFeedback, network.inputGain};
+    ChunkPoints::writeAlongFromLoadOrder(written, input.inLoadOrder(i), network.lines.lastInputs()[i]);
+    output = read(m);
+    self.chunkOutput[i][m] = output;
+    outputs[0] = sum(m, output);
+    if (++m == to) return;
+  } else {
+    output = outputOf[i][m - 1];
+  }
+  do {
+    const float x = inputs[m - from];
+    self.chunkInput[m] = x;
+    float feedback = self.partialFeedback[i][WideLanes::middlePairsSwappedLane(m)] + row[i * lineCount] * output;
+#pragma GCC unroll 12
+    for (size_t j = i + 1; j < lineCount; ++j) feedback = feedback + row[j * lineCount] * outputOf[j][m - 1];
+    const float in = (x + feedback) * network.inputGain[i];
+    written[2 * m] = in - (in - written[2 * m - 1]) * 0.5f;
+    written[2 * m + 1] = in;
+    output = read(m);
+    self.chunkOutput[i][m] = output;
+    outputs[m - from] = sum(m, output);
+  } while (++m < to);
+}
+
+template <size_t... i> constexpr auto FeedbackDelayNetworkChunks::alongEachLine(std::index_sequence<i...>)
+{
+  using AlongOneLine = void (*)(FeedbackDelayNetworkChunks&, size_t, size_t, const float*, float*);
+  return std::array<AlongOneLine, sizeof...(i)>{&alongOneLine<i>...};
+}
+
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::alongOneLine(size_t from, size_t to, const float* inputs,
+                                                             float* outputs)
+{
+  static constexpr auto along = alongEachLine(std::make_index_sequence<lineCount>());
+  along[firstBySample](*this, from, to, inputs, outputs);
 }
 
 ZORVALITH_WIDE_INLINE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t m, float x)
@@ -246,10 +321,22 @@ ZORVALITH_WIDE_INLINE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::chunkSamples(size_t from, size_t to, const float* inputs,
                                                              float* outputs)
 {
-  // Lines by sample never leave the chunk, so goodSamples stays as it is.
-  for (size_t m = from; m < to; ++m)
-    outputs[m] = m >= goodSamples && bySampleLines != 0 ? sampleWithLinesBySample(m, inputs[m])
-                                                        : chunkSample(m, inputs[m]);
+  if (bySampleLines == 0) {
+    for (size_t m = from; m < to; ++m) outputs[m] = chunkSample(m, inputs[m]);
+    return;
+  }
+  // Lines by sample never leave the chunk, so goodSamples stays as it is, and none is at full
+  // capacity.
+  size_t m = from;
+  for (; m < to && m < goodSamples; ++m) {
+    chunkInput[m] = inputs[m];
+    outputs[m] = chunkSum[m];
+  }
+  if (m == to) return;
+  if (oneLineWithinRing)
+    alongOneLine(m, to, inputs + m, outputs + m);
+  else
+    for (; m < to; ++m) outputs[m] = sampleWithLinesBySample(m, inputs[m]);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::startLinesBySample(size_t m)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "chunkedlines.h"
 #include "feedbackdelaynetwork.h"
@@ -87,6 +88,17 @@ private:
   float sampleWithLinesBySample(size_t m, float x);
   // Sets the lines that go by sample going at sample m.
   void startLinesBySample(size_t m);
+#if ZORVALITH_WIDE_LANES
+  // Samples from to to - 1 of the chunk (from goodSamples on, at least one), inputs[m - from] and
+  // outputs[m - from] sample m's, where only line i goes by sample, within the ring.
+  template <size_t i>
+  static void alongOneLine(FeedbackDelayNetworkChunks& self, size_t from, size_t to, const float* inputs,
+                           float* outputs);
+  // The same for line firstBySample.
+  void alongOneLine(size_t from, size_t to, const float* inputs, float* outputs);
+  // alongOneLine<i> for each line i.
+  template <size_t... i> static constexpr auto alongEachLine(std::index_sequence<i...>);
+#endif
   // Ends the chunk after its first m samples, as if they had gone one by one, and takes sample m
   // (input x) and the rest of the chunk through process.
   float leaveChunk(size_t m, float x);
@@ -131,6 +143,7 @@ private:
   // sample by sample.
   uint32_t bySampleLines = 0;
   size_t firstBySample = lineCount;
+  bool oneLineWithinRing = false; // one line by sample, whose writes and reads stay clear of the ring's end
   alignas(32) ChunkOf<lineCount> partialFeedback; // rows over the columns before firstBySample, so too
   float partialSum[chunkLength];                  // outputs of the lines before firstBySample
   float bySampleInput[lineCount];                 // each line's latest input, by sample

@@ -205,12 +205,14 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
     inRuns{context, 1000.0f, 0.5f};
   FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked}, runs{inRuns};
   Lcg32 noise{7};
+  // The last note leaves line 0 alone below a sample: it goes by sample from every chunk's first.
   const struct {
     uint32_t k;
     double fdnTime;
     float smoothing; // samples
-  } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f},    {0, 0.0, 300.0f}, {7, 2.0, 0.0f},  {5, 0.01, 10.0f},
-               {1, 0.05, 0.0f},  {2, 0.4, 1000.0f}, {4, 0.04, 0.0f},  {2, 0.06, 0.0f}, {7, 0.03, 200.0f}};
+  } notes[] = {{3, 0.3, 300.0f}, {6, 0.2, 0.0f},    {0, 0.0, 300.0f},  {7, 2.0, 0.0f},
+               {5, 0.01, 10.0f}, {1, 0.05, 0.0f},   {2, 0.4, 1000.0f}, {4, 0.04, 0.0f},
+               {2, 0.06, 0.0f},  {7, 0.03, 200.0f}, {0, 0.4, 0.0f}};
   size_t chunksAtOnce = 0, chunksBySample = 0, chunksWithLinesBySample = 0;
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
