@@ -55,10 +55,10 @@ private:
     const auto at = lines.points();
     Output out;
     if constexpr (chains == 1) {
-      out = throughSections(v, state, [&](size_t k, float w) { lines.write(k, at, w); });
+      out = throughSections(entering(v), state, [&](size_t k, float w) { lines.write(k, at, w); });
     } else {
       Float4 inputs[laneCount / width];
-      out = throughSections(v, state, [&](size_t k, Float4 w) { inputs[k / width] = w; });
+      out = throughSections(entering(v), state, [&](size_t k, Float4 w) { inputs[k / width] = w; });
       lines.write(at, inputs);
     }
     // The reads before any store, which might alias the lines' positions.
@@ -70,23 +70,33 @@ private:
     return out;
   }
 
-  // Passes v through the sections in order, each from its delay output of the previous sample;
-  // hands every section's delay input to write(lane, w).
-  template <typename Write> Output throughSections(float v, const float* previous, Write&& write)
+  // The input v as it enters the first section of every chain.
+  static Output entering(float v)
+  {
+    if constexpr (chains == 1)
+      return v;
+    else
+      return Lanes::splat(v);
+  }
+
+  // Passes x (from entering, or from the sections before first) through sections first to
+  // last - 1 in order, each from its delay output of the previous sample; hands every section's
+  // delay input to write(lane, w).
+  template <size_t first = 0, size_t last = sectionCount, typename Write>
+  Output throughSections(Output x, const float* previous, Write&& write)
   {
     if constexpr (chains == 1) {
 #pragma GCC unroll 8
-      for (size_t j = 0; j < sectionCount; ++j) {
-        const float w = coefficient[j] * previous[j] + v;
-        v = previous[j] - coefficient[j] * w;
+      for (size_t j = first; j < last; ++j) {
+        const float w = coefficient[j] * previous[j] + x;
+        x = previous[j] - coefficient[j] * w;
         write(j, w);
       }
-      return v;
+      return x;
     } else {
       using namespace Lanes;
-      Float4 x = splat(v);
 #pragma GCC unroll 8
-      for (size_t k = 0; k < laneCount; k += chains) {
+      for (size_t k = first * chains; k < last * chains; k += chains) {
         const Float4 c = load(&coefficient[k]);
         const Float4 before = load(&previous[k]);
         const Float4 w = c * before + x;

@@ -33,10 +33,23 @@ public:
   // Filters sample m of the chunk.
   Output chunkSample(size_t m, float v)
   {
+    const Output out = chunkSections<0, Chains::sectionCount>(m, entering(v));
+    completeSample(m);
+    return out;
+  }
+  // chunkSample in parts, so that other work can come between them: sections first to last - 1
+  // of sample m on x, which the sections before first gave (entering(v) ahead of the first),
+  // and once all sections have passed, completeSample(m) before sample m + 1 begins.
+  static Output entering(float v) { return Chains::entering(v); }
+  template <size_t first, size_t last> Output chunkSections(size_t m, Output x)
+  {
     Chains& sections = theSections;
     const float* previous = m == 0 ? sections.state : chunkState[m - 1];
-    const Output out = sections.throughSections(v, previous,
-                                                [&](size_t k, auto w) { Chains::store(&chunkWritten[m][k], w); });
+    return sections.template throughSections<first, last>(
+      x, previous, [&](size_t k, auto w) { Chains::store(&chunkWritten[m][k], w); });
+  }
+  void completeSample(size_t m)
+  {
     // A section at full capacity reads back, weighted 0, the input it has just written: only its
     // newer point could come ahead, and its output is completed here as DelayLines::read forms it,
     // four sections at a time.
@@ -47,7 +60,6 @@ public:
       const Float4 completed = newer - (newer - load(&chunkWritten[m][k])) * splat(0.0f);
       store(&chunkState[m][k], select(load(&fullMask[k]), completed, newer));
     }
-    return out;
   }
   void endChunk();
 

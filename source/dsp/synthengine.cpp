@@ -294,28 +294,65 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
 
   float control[chunkLength][controlCount];
   WideLanes::process(controls, control, chunkLength); // the controls side by side, on 256-bit lanes
-  auto stage1 = [&](size_t m) {
-    return allpassStage1(resonated[m], block.saturate, control[m], [&](float v) {
-      return chain1Chunked ? chain1Chunks->chunkSample(m, v) : chain1Chunks->process(v);
-    });
+
+  // Each stage's sections of a sample go in two parts, one before a network's end and one
+  // before its next beginning, and stage 1 runs a sample ahead of stage 2: so the serial
+  // computations of both stages come in short pieces between the networks' work, which fills
+  // their waits. A chunked sample's sections are completed only after the next network call,
+  // when the stores they read have long left.
+  constexpr size_t sectionsBeforeEnd = 4;
+  constexpr size_t sectionCount = AllpassChain::sectionCount;
+  using Chain1 = AllpassChainsChunks<1>;
+  using Chain2 = AllpassChainsChunks<chain2Count>;
+  float stage1Signal = 0.0f;     // between stage 1's parts
+  Lanes::Float4 stage2Signals{}; // between stage 2's parts, one chain a lane
+  auto stage1Begin = [&](size_t m) {
+    const float v = allpassStage1Input(resonated[m], block.saturate, control[m]);
+    if (!chain1Chunked) {
+      stage1Output = chain1Chunks->process(v);
+      return;
+    }
+    if (m > 0) chain1Chunks->completeSample(m - 1);
+    stage1Signal = chain1Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain1::entering(v));
   };
-  float h1 = stage1(0);
+  auto stage1End = [&](size_t m) {
+    if (chain1Chunked) stage1Output = chain1Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage1Signal);
+    return allpassStage1Output();
+  };
+  auto stage2Begin = [&](size_t m, float h1) {
+    const float v = allpassStage2Input(h1, control[m]);
+    if (!chain2Chunked) {
+      stage2Signals = chain2Chunks->process(v);
+      return;
+    }
+    if (m > 0) chain2Chunks->completeSample(m - 1);
+    stage2Signals = chain2Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain2::entering(v));
+  };
+  auto stage2End = [&](size_t m, float h1) {
+    if (chain2Chunked) stage2Signals = chain2Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage2Signals);
+    return allpassStage2Output(resonated[m], h1, control[m], stage2Signals);
+  };
+  stage1Begin(0);
+  float h1 = stage1End(0);
   float mixed[chunkLength];
   float lfo[chunkLength];
   static_assert(fdnCount == chunkLength); // one network's end a sample
   for (size_t m = 0; m < chunkLength; ++m) {
-    const float nextH1 = m + 1 < chunkLength ? stage1(m + 1) : 0.0f;
-    mixed[m] = allpassStage2(resonated[m], h1, control[m], [&](float v) {
-      return chain2Chunked ? chain2Chunks->chunkSample(m, v) : chain2Chunks->process(v);
-    });
-    h1 = nextH1;
+    const bool stage1Ahead = m + 1 < chunkLength;
+    if (stage1Ahead) stage1Begin(m + 1);
+    stage2Begin(m, h1);
     if (networkChunked[m]) fdnChunks[m].endChunk();
+    const float nextH1 = stage1Ahead ? stage1End(m + 1) : 0.0f;
+    mixed[m] = stage2End(m, h1);
+    h1 = nextH1;
     // The networks do not hear the stages, so each begins the next chunk here, where its work
     // fills the waits of the stages' serial computations.
     if (chunkFollows && block.fdnOn) networkChunked[m] = fdnChunks[m].beginChunk();
     // Nor does the tremolo's sine, whose phase steps on here in the same order.
     lfo[m] = tremoloLfo(control[m][tremoloFrequency]);
   }
+  if (chain1Chunked) chain1Chunks->completeSample(chunkLength - 1);
+  if (chain2Chunked) chain2Chunks->completeSample(chunkLength - 1);
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
@@ -516,10 +553,19 @@ template <typename Chain1>
 [[gnu::always_inline]] inline float SynthEngine::allpassStage1(float x, bool saturate, const float* control,
                                                                Chain1&& stage1Chain)
 {
+  stage1Output = stage1Chain(allpassStage1Input(x, saturate, control));
+  return allpassStage1Output();
+}
+
+[[gnu::always_inline]] inline float SynthEngine::allpassStage1Input(float x, bool saturate, const float* control)
+{
   // The feedback gain scales the fed-back output after the optional saturation.
   const float fedBack = saturate ? padeTanh(stage1Output) : stage1Output;
-  stage1Output = fedBack;
-  stage1Output = stage1Chain(x + control[allpass1Feedback] * fedBack);
+  return x + control[allpass1Feedback] * fedBack;
+}
+
+[[gnu::always_inline]] inline float SynthEngine::allpassStage1Output()
+{
   return float(highpass1->process(double(stage1Output)));
 }
 
@@ -527,9 +573,19 @@ template <typename Chain2>
 [[gnu::always_inline]] inline float SynthEngine::allpassStage2(float x, float h1, const float* control,
                                                                Chain2&& stage2Chains)
 {
+  return allpassStage2Output(x, h1, control, stage2Chains(allpassStage2Input(h1, control)));
+}
+
+[[gnu::always_inline]] inline float SynthEngine::allpassStage2Input(float h1, const float* control)
+{
   // Four parallel chains on the same input, stage 1's output h1.
   stage2State = control[allpass2Feedback] * stage2State + h1;
-  const auto chainOutputs = stage2Chains(stage2State);
+  return stage2State;
+}
+
+[[gnu::always_inline]] inline float SynthEngine::allpassStage2Output(float x, float h1, const float* control,
+                                                                     Lanes::Float4 chainOutputs)
+{
   static_assert(chain2Count == Lanes::width);
   const float chainSum = Lanes::sumInLaneOrder(chainOutputs);
   stage2State = chainSum * 0.25f;

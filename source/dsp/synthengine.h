@@ -138,6 +138,12 @@ private:
   // that, returning the stages' mix with x.
   template <typename Chain1> float allpassStage1(float x, bool saturate, const float* control, Chain1&& stage1Chain);
   template <typename Chain2> float allpassStage2(float x, float h1, const float* control, Chain2&& stage2Chains);
+  // Their parts around the chains: each stage's chain input, and from the chains' outputs
+  // (stage 1's in stage1Output) the stage's result.
+  float allpassStage1Input(float x, bool saturate, const float* control);
+  float allpassStage1Output();
+  float allpassStage2Input(float h1, const float* control);
+  float allpassStage2Output(float x, float h1, const float* control, SomeDSP::Lanes::Float4 chainOutputs);
   // The tremolo and the output gain on x, written to sample i of both outputs.
   void output(const Block& block, size_t i, const float* control, float x);
   // The same for the chunk's samples x from start on, each with its controls and its tremolo sine

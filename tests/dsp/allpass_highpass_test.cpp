@@ -72,12 +72,14 @@ TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
 // Where the processor has AVX2 the engine takes the 256-bit paths: one sample at a time, or a whole
 // chunk at once where every section reaches back before the chunk. Both give the bits of process,
 // through gliding and jumping section times, delays below a sample, the full capacity and the
-// ring's wrap, and an infinite input into sections at full capacity.
+// ring's wrap, and an infinite input into sections at full capacity. A chunk's samples taken in
+// parts (the sections in two runs, each sample completed only as the next begins) give them too.
 template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
 {
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
-  AllpassChainsChunks<chains> wideLanes{wide}, chunks{chunked};
+  AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f},
+    inParts{context, 1000.0f, 0.5f};
+  AllpassChainsChunks<chains> wideLanes{wide}, chunks{chunked}, parts{inParts};
   Lcg32 noise{11};
   const struct {
     float baseTime;  // seconds
@@ -90,18 +92,21 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
     for (size_t c = 0; c < chains; ++c) {
-      Lcg32 a{seed}, b{seed}, d{seed};
+      Lcg32 a{seed}, b{seed}, d{seed}, e{seed};
       narrow.randomize(a, note.baseTime, 1.5f, c);
       wide.randomize(b, note.baseTime, 1.5f, c);
       chunked.randomize(d, note.baseTime, 1.5f, c);
+      inParts.randomize(e, note.baseTime, 1.5f, c);
       seed += 7;
     }
     for (int block = 0; block < 24; ++block) {
       narrow.repushTimes();
       wide.repushTimes();
       chunked.repushTimes();
+      inParts.repushTimes();
       for (size_t start = 0; start < 64; start += chunkLength) {
         const bool atOnce = chunks.beginChunk();
+        ASSERT_EQ(parts.beginChunk(), atOnce);
         chunksAtOnce += atOnce;
         for (size_t m = 0; m < chunkLength; ++m) {
           float x = float(int32_t(noise.next())) * 0x1p-31f;
@@ -109,11 +114,22 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
           const auto expected = narrow.process(x);
           const auto bySample = wideLanes.process(x);
           const auto inChunk = atOnce ? chunks.chunkSample(m, x) : chunks.process(x);
+          auto inPart = parts.entering(x);
+          if (atOnce) {
+            if (m > 0) parts.completeSample(m - 1);
+            inPart = parts.template chunkSections<0, 3>(m, inPart);
+            inPart = parts.template chunkSections<3, AllpassChains<chains>::sectionCount>(m, inPart);
+          } else {
+            inPart = parts.process(x);
+          }
           ASSERT_EQ(std::memcmp(&expected, &bySample, sizeof expected), 0) << block << " " << start + m;
           ASSERT_EQ(std::memcmp(&expected, &inChunk, sizeof expected), 0)
             << block << " " << start + m << (atOnce ? " in a chunk" : "");
+          ASSERT_EQ(std::memcmp(&expected, &inPart, sizeof expected), 0) << block << " " << start + m;
         }
         if (atOnce) chunks.endChunk();
+        if (atOnce) parts.completeSample(chunkLength - 1);
+        if (atOnce) parts.endChunk();
       }
     }
   }
