@@ -48,15 +48,19 @@ public:
   {
     size_t m = 0;
     while (m < samples && counter < attack) out[m++] = process();
-    // Past the attack, process only decays and tests; the level stays in a local meanwhile.
-    float decaying = level;
-    while (m < samples && !terminated) {
-      decaying = decay * decaying;
-      output = decaying - threshold;
-      out[m++] = output;
-      terminated = !(output > 0.0f);
+    // Past the attack, process only decays and tests; the level and output stay in locals meanwhile.
+    float decaying = level, last = output;
+    bool ended = terminated;
+    const float factor = decay, floor = threshold;
+    while (m < samples && !ended) {
+      decaying = factor * decaying;
+      last = decaying - floor;
+      out[m++] = last;
+      ended = !(last > 0.0f);
     }
     level = decaying;
+    output = last;
+    terminated = ended;
     return m;
   }
 

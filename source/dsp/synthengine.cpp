@@ -252,8 +252,9 @@ void SynthEngine::renderOnFourLanes(const Block& block, size_t length)
 {
   for (size_t i = 0; i < length; ++i)
     renderSample(
-      block, i, [&] { return oscillators->process(); }, [&](size_t k, float x) { return fdn[k].process(x); },
-      [&](float v) { return chain1->process(v); }, [&](float v) { return chain2->process(v); });
+      block, i, [&](float* tone, size_t n) { return stickTones(tone, n); },
+      [&](size_t k, float x) { return fdn[k].process(x); }, [&](float v) { return chain1->process(v); },
+      [&](float v) { return chain2->process(v); });
 }
 
 void SynthEngine::renderOnEightLanes(const Block& block, size_t length)
@@ -265,8 +266,9 @@ void SynthEngine::renderOnEightLanes(const Block& block, size_t length)
     renderChunk(block, i, networkChunked, i + 2 * chunkLength <= length);
   for (; i < length; ++i) // the block's last samples, short of a chunk
     renderSample(
-      block, i, [&] { return oscillators->process(); }, [&](size_t k, float x) { return fdnChunks[k].process(x); },
-      [&](float v) { return chain1Chunks->process(v); }, [&](float v) { return chain2Chunks->process(v); });
+      block, i, [&](float* tone, size_t n) { return stickTones(tone, n); },
+      [&](size_t k, float x) { return fdnChunks[k].process(x); }, [&](float v) { return chain1Chunks->process(v); },
+      [&](float v) { return chain2Chunks->process(v); });
 }
 
 // Built for the processors that take this path: their three-operand instructions spare the register
@@ -287,8 +289,8 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
   // runs a sample ahead of stage 2, and the networks' ends come between them, all independent of
   // each other; the controls of every sample come first.
   float resonated[chunkLength];
-  const size_t stickSamples = excitation(block, start, resonated, [&, m = size_t(0)]() mutable {
-    return stickChunked ? stickTone[m++] : oscillators->process();
+  const size_t stickSamples = excitation(block, start, resonated, [&](float* tone, size_t n) {
+    return stickChunked ? static_cast<const float*>(stickTone) : stickTones(tone, n);
   });
   if (block.fdnOn) cascadeChunk(networkChunked, resonated); // switched off, it and its smoothers freeze
 
@@ -505,15 +507,33 @@ ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, c
   block.out1[i] = outputGain * x;
 }
 
+const float* SynthEngine::stickTones(float* tone, size_t samples)
+{
+  for (size_t m = 0; m < samples; ++m) tone[m] = oscillators->process();
+  return tone;
+}
+
+// hostInput four samples at a time, lane by lane.
+static Lanes::Float4 hostInputs(const float* in)
+{
+  using namespace Lanes;
+  const Float4 sample = load(in), low = splat(-inputLimit), high = splat(inputLimit);
+  const Float4 raised = select(lessThan(sample, low), low, sample); // std::max(sample, low)
+  const Float4 held = select(lessThan(high, raised), high, raised); // std::min(raised, high)
+  return zeroUnless(equal(sample, sample), held);                   // NaN counts as silence
+}
+
 template <size_t samples, typename StickTone>
 size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samples], StickTone&& stickTone)
 {
   pulse.process(x, samples);
-  // Loops of their own, through a local of their own, so that they vectorise.
   auto addInput = [&](const float* in) {
-    float input[samples];
-    for (size_t m = 0; m < samples; ++m) input[m] = hostInput(in[start + m]);
-    for (size_t m = 0; m < samples; ++m) x[m] = x[m] + input[m];
+    if constexpr (samples % Lanes::width == 0) {
+      for (size_t m = 0; m < samples; m += Lanes::width)
+        Lanes::store(&x[m], Lanes::load(&x[m]) + hostInputs(&in[start + m]));
+    } else {
+      for (size_t m = 0; m < samples; ++m) x[m] = x[m] + hostInput(in[start + m]);
+    }
   };
   if (block.in0) addInput(block.in0);
   if (block.in1) addInput(block.in1);
@@ -524,19 +544,20 @@ size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samp
   float level[samples];
   const size_t stickSamples = envelope->process(level, samples);
   float impulse[samples];
-  for (size_t m = 0; m < stickSamples; ++m) impulse[m] = noise->process();
+  noise->process(impulse, stickSamples);
   float toneMix[samples];
   stickToneMix.process(toneMix, stickSamples);
-  float tone[samples];
-  for (size_t m = 0; m < stickSamples; ++m) tone[m] = stickTone();
-  // Through the whole chunk (mostly), the loop's length is known and it vectorises.
-  auto addStick = [&](size_t length) {
-    for (size_t m = 0; m < length; ++m) x[m] = x[m] + (toneMix[m] * tone[m] + impulse[m]) * level[m];
-  };
-  if (stickSamples == samples)
-    addStick(samples);
-  else
-    addStick(stickSamples);
+  float toneSamples[samples];
+  const float* tone = stickTone(toneSamples, stickSamples);
+  // Through the whole chunk (mostly), four samples at a time, lane by lane.
+  size_t m = 0;
+  if constexpr (samples % Lanes::width == 0)
+    for (; stickSamples == samples && m < samples; m += Lanes::width) {
+      using namespace Lanes;
+      const Float4 stick = (load(&toneMix[m]) * load(&tone[m]) + load(&impulse[m])) * load(&level[m]);
+      store(&x[m], load(&x[m]) + stick);
+    }
+  for (; m < stickSamples; ++m) x[m] = x[m] + (toneMix[m] * tone[m] + impulse[m]) * level[m];
   return stickSamples;
 }
 

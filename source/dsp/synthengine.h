@@ -117,7 +117,8 @@ private:
   // The networks' cascade over the chunk on its excitation x, which it replaces by the cascade's
   // output.
   void cascadeChunk(const bool (&networkChunked)[fdnCount], float (&x)[SomeDSP::chunkLength]);
-  // The per-sample flow, stage by stage in signal order; stickTone() sums the stick oscillators,
+  // The per-sample flow, stage by stage in signal order; stickTone(tone, n) gives the sums of the
+  // stick oscillators' next n outputs (in tone, or where it has them already),
   // network(k, x), stage1Chain(v) and stage2Chains(v) run network k and the allpass chains one
   // sample.
   template <typename StickTone, typename Network, typename Chain1, typename Chain2>
@@ -128,7 +129,8 @@ private:
   float resonate(const Block& block, size_t i, StickTone&& stickTone, Network&& network);
   template <typename Chain1, typename Chain2>
   void finish(const Block& block, size_t i, float x, Chain1&& stage1Chain, Chain2&& stage2Chains);
-  // stickTone() returns the sum of the stick oscillators' next outputs.
+  // The sums of the stick oscillators' next samples outputs, into tone, which it returns.
+  const float* stickTones(float* tone, size_t samples);
   // The excitation of samples samples from start on, into x; returns how many of them the stick
   // took (it stops where its envelope terminates).
   template <size_t samples, typename StickTone>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "lcg32.h"
@@ -33,6 +34,14 @@ public:
       return ::roundf(unitDraw(generator.next())) * 2.0f - 1.0f;
     }
     return 0.0f;
+  }
+
+  // As many calls of process as samples, into out; the phase and generator stay in locals meanwhile.
+  void process(float* out, size_t samples)
+  {
+    VelvetNoise noise = *this;
+    for (size_t m = 0; m < samples; ++m) out[m] = noise.process();
+    *this = noise;
   }
 
   Lcg32 generator{1013904223u}; // the engine may reseed it directly
