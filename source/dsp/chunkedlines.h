@@ -203,9 +203,8 @@ private:
   // The lines to take sample by sample through a chunk whose short lines read into it, with their
   // reads taken down; none where they may not go so.
   template <typename Positions>
-  ZORVALITH_WIDE __attribute__((noinline)) uint32_t chooseLinesBySample(const DelayLines<n>& lines,
-                                                                        const Positions& reads,
-                                                                        bool (*mayGoBySample)(uint32_t))
+  ZORVALITH_WIDE_INLINE uint32_t chooseLinesBySample(const DelayLines<n>& lines, const Positions& reads,
+                                                     bool (*mayGoBySample)(uint32_t))
   {
     if (plan.fullLines != 0 || !mayGoBySample || lines.lineSize() <= 2 * chunkLength) return 0;
     const uint32_t shortLines = reads.shortLines();

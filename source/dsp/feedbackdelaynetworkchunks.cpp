@@ -193,6 +193,7 @@ ZORVALITH_WIDE bool FeedbackDelayNetworkChunks::beginChunk()
   goodSamples = chunk.goodSamples();
   bySampleLines = chunk.linesBySample();
 
+  oneLineWithinRing = false;
   if (bySampleLines == 0) {
     sumsAhead<lineCount>();
   } else {
@@ -215,81 +216,117 @@ bool FeedbackDelayNetworkChunks::worthGoingBySample(uint32_t lines)
 
 ZORVALITH_WIDE float FeedbackDelayNetworkChunks::lateSample(size_t m, float x)
 {
-  if (bySampleLines == 0) return leaveChunk(m, x);
-  if (!oneLineWithinRing) return sampleWithLinesBySample(m, x);
-  float output;
-  alongOneLine(m, m + 1, &x, &output);
-  return output;
+  if (oneLineWithinRing) return alongOneLine(m, x);
+  return bySampleLines != 0 ? sampleWithLinesBySample(m, x) : leaveChunk(m, x);
 }
 
-template <size_t i>
-ZORVALITH_WIDE void FeedbackDelayNetworkChunks::alongOneLine(FeedbackDelayNetworkChunks& self, size_t from, size_t to,
-                                                             const float* inputs, float* outputs)
-{
-  // sampleWithLinesBySample for one line, whose points the chunk writes and reads all lie within
-  // the ring: the line's input one sample earlier is the point it wrote last.
-  FeedbackDelayNetwork& network = self.theNetwork;
-  float* const written = self.chunk.pointsOf(network.lines, i); // sample m's at [2m] and [2m + 1]
-  const float* const line = network.lines.storage() + i * network.lines.lineSize();
-  const LineReads& reads = self.chunk.readsBySample(i);
-  const float* const row = &network.weights[i];
-  const auto& outputOf = self.chunkOutput;
-  const auto read = [&](size_t m) {
-    const int32_t older = reads.older[m];
-    const float olderPoint = line[older], newerPoint = line[older + 1];
-    return newerPoint - (newerPoint - olderPoint) * reads.fraction[m];
-  };
-  // Sample m's output, the sum of the line outputs over the columns from i on after the others'.
-  const auto sum = [&](size_t m, float output) {
-    float sum = self.partialSum[m] + output;
-#pragma GCC unroll 12
-    for (size_t j = i + 1; j < lineCount; ++j) sum = sum + outputOf[j][m];
-    return sum;
-  };
-  size_t m = from;
-  float output;
-  if (m == self.goodSamples) {
-    // Up to sample m the feedback came ahead from good outputs: the line's inputs up to there are
-    // written at once (the later samples' points too, which those write again before any read).
-    self.chunkInput[m] = inputs[0];
+// sampleWithLinesBySample for line i alone, whose points the chunk writes and reads all lie within
+// the ring: the line's input one sample earlier is the point it wrote last.
+template <size_t i> struct FeedbackDelayNetworkChunks::OneLineAlong {
+  FeedbackDelayNetworkChunks& self;
+  FeedbackDelayNetwork& network;
+  float* const written; // sample m's points at [2m] and [2m + 1]
+  const float* const line;
+  const LineReads& reads;
+
+  ZORVALITH_WIDE_INLINE explicit OneLineAlong(FeedbackDelayNetworkChunks& chunks)
+    : self(chunks)
+    , network(chunks.theNetwork)
+    , written(chunks.chunk.pointsOf(network.lines, i))
+    , line(network.lines.storage() + i * network.lines.lineSize())
+    , reads(chunks.chunk.readsBySample(i))
+  {}
+
+  // Sample m of the chunk (goodSamples), input x: up to there the feedback came ahead from good
+  // outputs, so the line's inputs up to there are written at once (the later samples' points too,
+  // which those write again before any read). Returns its output; the line's is output.
+  ZORVALITH_WIDE_INLINE float first(size_t m, float x, float& output) const
+  {
+    self.chunkInput[m] = x;
     const LineInputs input{self.chunkInput, self.chunkFeedback, network.inputGain};
     ChunkPoints::writeAlongFromLoadOrder(written, input.inLoadOrder(i), network.lines.lastInputs()[i]);
-    output = read(m);
-    self.chunkOutput[i][m] = output;
-    outputs[0] = sum(m, output);
-    if (++m == to) return;
-  } else {
-    output = outputOf[i][m - 1];
+    return read(m, output);
   }
-  do {
-    const float x = inputs[m - from];
+
+  // Sample m after it, input x, the line's output one sample earlier output (which becomes its
+  // output at m).
+  ZORVALITH_WIDE_INLINE float next(size_t m, float x, float& output) const
+  {
+    const float* row = &network.weights[i];
     self.chunkInput[m] = x;
     float feedback = self.partialFeedback[i][WideLanes::middlePairsSwappedLane(m)] + row[i * lineCount] * output;
 #pragma GCC unroll 12
-    for (size_t j = i + 1; j < lineCount; ++j) feedback = feedback + row[j * lineCount] * outputOf[j][m - 1];
+    for (size_t j = i + 1; j < lineCount; ++j) feedback = feedback + row[j * lineCount] * self.chunkOutput[j][m - 1];
     const float in = (x + feedback) * network.inputGain[i];
     written[2 * m] = in - (in - written[2 * m - 1]) * 0.5f;
     written[2 * m + 1] = in;
-    output = read(m);
+    return read(m, output);
+  }
+
+  // The line's output at sample m into output, and the sample's: the sum of the line outputs over
+  // the columns from i on after the others'.
+  ZORVALITH_WIDE_INLINE float read(size_t m, float& output) const
+  {
+    const int32_t older = reads.older[m];
+    const float olderPoint = line[older], newerPoint = line[older + 1];
+    output = newerPoint - (newerPoint - olderPoint) * reads.fraction[m];
     self.chunkOutput[i][m] = output;
-    outputs[m - from] = sum(m, output);
-  } while (++m < to);
-}
+    float sum = self.partialSum[m] + output;
+#pragma GCC unroll 12
+    for (size_t j = i + 1; j < lineCount; ++j) sum = sum + self.chunkOutput[j][m];
+    return sum;
+  }
+
+  // alongOneLine(m, x) of chunks.
+  ZORVALITH_WIDE static float sample(FeedbackDelayNetworkChunks& chunks, size_t m, float x)
+  {
+    const OneLineAlong along{chunks};
+    float output;
+    if (m == chunks.goodSamples) return along.first(m, x, output);
+    output = chunks.chunkOutput[i][m - 1];
+    return along.next(m, x, output);
+  }
+
+  // alongOneLine(from, to, inputs, outputs) of chunks.
+  ZORVALITH_WIDE static void samples(FeedbackDelayNetworkChunks& chunks, size_t from, size_t to, const float* inputs,
+                                     float* outputs)
+  {
+    const OneLineAlong along{chunks};
+    size_t m = from;
+    float output;
+    if (m == chunks.goodSamples) {
+      outputs[0] = along.first(m, inputs[0], output);
+      ++m;
+    } else {
+      output = chunks.chunkOutput[i][m - 1];
+    }
+    for (; m < to; ++m) outputs[m - from] = along.next(m, inputs[m - from], output);
+  }
+};
 
 template <size_t... i> constexpr auto FeedbackDelayNetworkChunks::alongEachLine(std::index_sequence<i...>)
 {
-  using AlongOneLine = void (*)(FeedbackDelayNetworkChunks&, size_t, size_t, const float*, float*);
-  return std::array<AlongOneLine, sizeof...(i)>{&alongOneLine<i>...};
+  struct Along {
+    float (*sample)(FeedbackDelayNetworkChunks&, size_t, float);
+    void (*samples)(FeedbackDelayNetworkChunks&, size_t, size_t, const float*, float*);
+  };
+  return std::array<Along, sizeof...(i)>{Along{&OneLineAlong<i>::sample, &OneLineAlong<i>::samples}...};
+}
+
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::alongOneLine(size_t m, float x)
+{
+  static constexpr auto along = alongEachLine(std::make_index_sequence<lineCount>());
+  return along[firstBySample].sample(*this, m, x);
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::alongOneLine(size_t from, size_t to, const float* inputs,
                                                              float* outputs)
 {
   static constexpr auto along = alongEachLine(std::make_index_sequence<lineCount>());
-  along[firstBySample](*this, from, to, inputs, outputs);
+  along[firstBySample].samples(*this, from, to, inputs, outputs);
 }
 
-ZORVALITH_WIDE_INLINE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t m, float x)
+ZORVALITH_WIDE float FeedbackDelayNetworkChunks::sampleWithLinesBySample(size_t m, float x)
 {
   FeedbackDelayNetwork& network = theNetwork;
   chunkInput[m] = x;

@@ -89,14 +89,14 @@ private:
   // Sets the lines that go by sample going at sample m.
   void startLinesBySample(size_t m);
 #if ZORVALITH_WIDE_LANES
-  // Samples from to to - 1 of the chunk (from goodSamples on, at least one), inputs[m - from] and
-  // outputs[m - from] sample m's, where only line i goes by sample, within the ring.
-  template <size_t i>
-  static void alongOneLine(FeedbackDelayNetworkChunks& self, size_t from, size_t to, const float* inputs,
-                           float* outputs);
-  // The same for line firstBySample.
+  // Where only line firstBySample goes by sample, within the ring: sample m (from goodSamples on),
+  // input x, as lateSample; and samples from to to - 1 (at least one), inputs[m - from] and
+  // outputs[m - from] sample m's, as chunkSamples.
+  float alongOneLine(size_t m, float x);
   void alongOneLine(size_t from, size_t to, const float* inputs, float* outputs);
-  // alongOneLine<i> for each line i.
+  // Their work for line i.
+  template <size_t i> struct OneLineAlong;
+  // Their work for each line i.
   template <size_t... i> static constexpr auto alongEachLine(std::index_sequence<i...>);
 #endif
   // Ends the chunk after its first m samples, as if they had gone one by one, and takes sample m
