@@ -123,8 +123,12 @@ public:
     writeLine(lines, i, inputs, lines.lastInputs()[i], samples);
   }
 
-  // Takes the planned glide over into the smoothers.
-  void commit(SmootherLanes<n>& times) const { std::memcpy(times.value, readPlan.timesAtEnd(), sizeof times.value); }
+  // Takes the planned glide over into the smoothers. Standing times stay as they are: storing
+  // them again would only make the next chunk's wide loads of them wait for the stores.
+  void commit(SmootherLanes<n>& times) const
+  {
+    if (!plan.timesStandStill) std::memcpy(times.value, readPlan.timesAtEnd(), sizeof times.value);
+  }
 
   // Writes the inputs of the chunk's first samples only, and takes the glide over to the last of
   // them.

@@ -72,7 +72,8 @@ public:
     int32_t start[n];
     float fraction[n];
     uint32_t full;
-    int32_t whole[n]; // the delays' whole points
+    uint32_t alongRing; // lines whose reads run along the ring, two points a sample
+    int32_t whole[n];   // the delays' whole points
 
     // The lines whose reads reach into the chunk's writes.
     ZORVALITH_WIDE uint32_t shortLines() const
@@ -162,13 +163,8 @@ public:
   {
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
-    const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
     const auto prefetch = lines.prefetchingAhead();
-    uint32_t alongRing = 0; // lines whose reads run along the ring, two points a sample
-    for (size_t k = 0; k < registers; ++k) {
-      using namespace WideLanes;
-      alongRing |= laneBits(lessThan(load(&reads.start[first(k)]), splat(lastStart + 1))) << first(k);
-    }
+    const uint32_t alongRing = reads.alongRing;
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
       if (prefetch.on)
         readAlongRing<true>(line, stride, reads, prefetch, outputs);
@@ -224,6 +220,14 @@ public:
   }
 
 private:
+  // The lanes of read positions (first) from which a chunk's reads run along the ring, two points
+  // a sample: 16 points from there fit the ring.
+  ZORVALITH_WIDE_INLINE static uint32_t alongRingLanes(WideLanes::Int8 first, int32_t size)
+  {
+    using namespace WideLanes;
+    return laneBits(lessThan(first, splat(size - int32_t(2 * chunkLength) + 1)));
+  }
+
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
   // written so far.
   ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest)
@@ -421,6 +425,7 @@ private:
     using namespace WideLanes;
     StillReads& reads = still.reads;
     reads.full = 0;
+    reads.alongRing = 0;
     const Int8 behind = splat(g.writeIndex + g.size);
     Int8 shortest = splat(int32_t(2 * chunkLength));
     for (size_t k = 0; k < registers; ++k) {
@@ -430,6 +435,7 @@ private:
       __m256i whole;
       const Int8 older{locate(g, seconds.v, behind.v, fraction, whole)};
       store(&reads.start[first(k)], older);
+      reads.alongRing |= alongRingLanes(older, g.size) << first(k);
       store(&reads.fraction[first(k)], Float8{fraction});
       shortest = least(shortest, Int8{whole});
       reads.full |= laneBits(Int8{fullLanes(whole, g.size)}) << first(k);
@@ -451,7 +457,9 @@ private:
   }
 
   // The standing reads located for an earlier write position, moved on to this one: a read
-  // position is the write position less the delay, around the ring.
+  // position is the write position less the delay, around the ring. Which lines read along the
+  // ring comes from the registers: a wide load of positions just stored in overlapping
+  // registers would wait for the stores to finish.
   template <typename Geometry> ZORVALITH_WIDE void moveStillOn(const Geometry& g)
   {
     using namespace WideLanes;
@@ -459,7 +467,12 @@ private:
     const Int8 by = splat(written < 0 ? written + g.size : written);
     Int8 moved[registers]; // all loaded before any is stored: the registers may overlap
     for (size_t k = 0; k < registers; ++k) moved[k] = wrapBelow(load(&still.reads.start[first(k)]) + by, splat(g.size));
-    for (size_t k = 0; k < registers; ++k) store(&still.reads.start[first(k)], moved[k]);
+    uint32_t alongRing = 0;
+    for (size_t k = 0; k < registers; ++k) {
+      store(&still.reads.start[first(k)], moved[k]);
+      alongRing |= alongRingLanes(moved[k], g.size) << first(k);
+    }
+    still.reads.alongRing = alongRing;
     still.writeIndex = g.writeIndex;
   }
 

@@ -438,11 +438,10 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
       for (size_t r = 0; r < half; ++r) store(chunkFeedback[first + r], rows[r]);
     }
   }
-  // The chunk's last outputs, lines 0 to 7 and 4 to 11 (the same twice), are the ones before
-  // the next sample.
-  const float* last = &chunkOutput[0][chunkLength - 1];
-  store(network.lineOutput, gatherRows(last, chunkLength));
-  store(&network.lineOutput[lineCount - width], gatherRows(last + (lineCount - width) * chunkLength, chunkLength));
+  // The chunk's last outputs are the ones before the next sample: copied one by one, which
+  // costs less than gathers and lets the next chunk's loads of each take it from its store.
+#pragma GCC unroll 12
+  for (size_t j = 0; j < lineCount; ++j) network.lineOutput[j] = chunkOutput[j][chunkLength - 1];
 
   chunk.write(network.lines, LineInputs{chunkInput, chunkFeedback, network.inputGain});
   chunk.commit(network.lineTime);

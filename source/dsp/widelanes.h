@@ -330,13 +330,6 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
 // p[index] in each lane (index in floats).
 ZORVALITH_WIDE_INLINE Float8 gather(const float* p, Int8 index) { return {_mm256_i32gather_ps(p, index.v, 4)}; }
 
-// p[k * stride] in lane k (stride in floats): a lane of each of eight rows.
-ZORVALITH_WIDE_INLINE Float8 gatherRows(const float* p, int32_t stride)
-{
-  const __m256i at = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(stride));
-  return {_mm256_i32gather_ps(p, at, 4)};
-}
-
 // The same for a chunk whose middle pairs of lanes are swapped already: lane k holds the sample
 // before the one in lane k.
 ZORVALITH_WIDE_INLINE Float8 oneSampleLaterWithMiddlePairsSwapped(Float8 chunk, float before)
