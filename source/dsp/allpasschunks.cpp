@@ -38,14 +38,19 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
   if (theSections.lines.lineSize() <= 4 * chunkLength) return false;
   using namespace WideLanes;
   const SmootherLanes<laneCount>& times = theSections.times;
-  fullGroups = 0;
+  uint32_t fullSections = 0; // one bit each
   for (size_t k = 0; k < laneCount; k += width) {
     // Standing still, a glide step leaves the times as they are, and the delays stay.
     const Float8 value = load(&times.value[k]), target = load(&times.target[k]), step = load(&times.step[k]);
     const bool standing = laneBits(sameBits(WideLanes::glide(value, target, step), value)) == 0xff;
-    if (!(standing ? readAhead<true>(k, value, target, step) : readAhead<false>(k, value, target, step)))
+    if (!(standing ? readAhead<true>(k, value, target, step, fullSections)
+                   : readAhead<false>(k, value, target, step, fullSections)))
       return declines.decline();
   }
+  // The first bit of each group of four gathers the group's.
+  static_assert(laneCount <= 32);
+  const uint32_t pairs = fullSections | fullSections >> 1;
+  fullGroups = (pairs | pairs >> 2) & 0x11111111u;
   return true;
 }
 
@@ -54,11 +59,13 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
 // the chunk's points long, and either short of the full capacity all through the chunk or at it
 // all through. At full capacity the older point is the sample's own input, weighted 0, and the
 // newer one is taken alone (chunkSample completes it); that is exact where the newer point is
-// finite and not -0, which this checks. Returns false where any of that fails.
+// finite and not -0, which this checks. Returns false where any of that fails; else adds the full
+// sections to full (bit k for section k).
 template <size_t chains>
 template <bool standing>
 ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, WideLanes::Float8 value,
-                                                                  WideLanes::Float8 target, WideLanes::Float8 step)
+                                                                  WideLanes::Float8 target, WideLanes::Float8 step,
+                                                                  uint32_t& fullSections)
 {
   using namespace WideLanes;
   const DelayLines<laneCount>& lines = theSections.lines;
@@ -82,7 +89,7 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   if (laneBits(longEnough & (atFull | belowFull)) != 0xff) return false;
   const uint32_t full = laneBits(atFull);
   store(&fullMask[first], atFull);
-  fullGroups |= (uint32_t((full & 0x0fu) != 0) | uint32_t((full & 0xf0u) != 0) << 1) << first / Lanes::width;
+  fullSections |= full << first;
 
   // Each sample's delay as locate has it: within those bounds its clamps hold a delay at full
   // capacity at the longest and leave the others.
@@ -104,12 +111,15 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   const size_t stride = lines.lineSize();
   const float* line = lines.storage() + first * stride;
   const Float8 largest = splat(std::numeric_limits<float>::max());
-  uint32_t notPlain = 0; // full sections whose newer point is not finite or is -0
+  // The full sections whose newer points were all finite, and the sections with some -0.
+  Float8 finite = atFull;
+  Int8 negativeZero = splat(0);
   auto take = [&](size_t m, Float8 older, Float8 newer) ZORVALITH_WIDE {
     const Float8 output = newer - (newer - older) * fraction[standing ? 0 : m];
     if (full == 0) return store(&chunkState[m][first], output);
     store(&chunkState[m][first], select(atFull, newer, output));
-    notPlain |= ~laneBits(atLeast(largest, magnitude(newer))) | laneBits(sameBits(newer, splat(-0.0f)));
+    finite = finite & atLeast(largest, magnitude(newer));
+    negativeZero = negativeZero | sameBits(newer, splat(-0.0f));
   };
 
   if (laneBits(along) == 0xffu) {
@@ -140,7 +150,7 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
       take(m, gather(line, lines8 + older), gather(line, lines8 + newer));
     }
   }
-  return (notPlain & full) == 0;
+  return full == 0 || ((~laneBits(finite) | laneBits(negativeZero)) & full) == 0;
 }
 
 template <size_t chains> ZORVALITH_WIDE void AllpassChainsChunks<chains>::endChunk()

@@ -55,7 +55,7 @@ public:
     // four sections at a time.
     using namespace Lanes;
     for (uint32_t groups = fullGroups; groups != 0; groups &= groups - 1) {
-      const size_t k = width * size_t(__builtin_ctz(groups));
+      const size_t k = size_t(__builtin_ctz(groups));
       const Float4 newer = load(&chunkState[m][k]);
       const Float4 completed = newer - (newer - load(&chunkWritten[m][k])) * splat(0.0f);
       store(&chunkState[m][k], select(load(&fullMask[k]), completed, newer));
@@ -67,7 +67,8 @@ private:
 #if ZORVALITH_WIDE_LANES
   // beginChunk for sections first to first + 7, their times standing still or gliding.
   template <bool standing>
-  bool readAhead(size_t first, WideLanes::Float8 value, WideLanes::Float8 target, WideLanes::Float8 step);
+  bool readAhead(size_t first, WideLanes::Float8 value, WideLanes::Float8 target, WideLanes::Float8 step,
+                 uint32_t& fullSections);
 #endif
   // endChunk's writes for sections first to first + 7.
   void writeBehind(size_t first);
@@ -81,8 +82,8 @@ private:
   float chunkWritten[chunkLength][laneCount]; // delay inputs of the chunk
   float timesAtEnd[laneCount];                // the time smoothers' values after the chunk
   float fullMask[laneCount];                  // all bits set for sections at full capacity
-  uint32_t fullGroups = 0;                    // the groups of four sections with some at it
-  ChunkDeclines declines;                     // declined chunks go through process
+  uint32_t fullGroups = 0; // the groups of four sections with some at it: bit k for sections k to k + 3
+  ChunkDeclines declines;  // declined chunks go through process
 };
 
 } // namespace SomeDSP
