@@ -168,12 +168,17 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   }
 }
 
-template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadSplit(size_t at)
+template <size_t... split> constexpr auto FeedbackDelayNetworkChunks::sumsAheadEach(std::index_sequence<split...>)
 {
-  if constexpr (split < lineCount) {
-    if (at == split) return sumsAhead<split>();
-    sumsAheadSplit<split + 1>(at);
-  }
+  using SumsAhead = void (*)(FeedbackDelayNetworkChunks&);
+  return std::array<SumsAhead, sizeof...(split)>{[](FeedbackDelayNetworkChunks& chunks)
+                                                   ZORVALITH_WIDE { chunks.sumsAhead<split>(); }...};
+}
+
+ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadSplit(size_t split)
+{
+  static constexpr auto sums = sumsAheadEach(std::make_index_sequence<lineCount>());
+  sums[split](*this);
 }
 
 void FeedbackDelayNetworkChunks::spreadWeights()
@@ -423,20 +428,19 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
   }
   if (bySampleLines != 0 && goodSamples + 1 < chunkLength) {
     // The feedback of the samples after the first one by sample, from the outputs by sample: the
-    // rows go on from the columns before the first line by sample, column by column, half of
-    // them at a time (so that they stay in registers).
-    constexpr size_t half = lineCount / 2;
-    for (size_t first = 0; first < lineCount; first += half) {
-      Float8 rows[half];
-      for (size_t r = 0; r < half; ++r) rows[r] = loadAligned(partialFeedback[first + r]);
-      for (size_t j = firstBySample; j < lineCount; ++j) {
-        const Float8 earlier = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
-        const auto* weight = &weightsAlongChunk[j * lineCount + first];
-#pragma GCC unroll 6
-        for (size_t r = 0; r < half; ++r) rows[r] = rows[r] + loadAligned(weight[r]) * earlier;
-      }
-      for (size_t r = 0; r < half; ++r) store(chunkFeedback[first + r], rows[r]);
+    // rows go on from the columns before the first line by sample, column by column (the twelve
+    // rows, the column and a product fill fourteen registers).
+    Float8 rows[lineCount];
+#pragma GCC unroll 12
+    for (size_t r = 0; r < lineCount; ++r) rows[r] = loadAligned(partialFeedback[r]);
+    for (size_t j = firstBySample; j < lineCount; ++j) {
+      const Float8 earlier = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
+      const auto* weight = &weightsAlongChunk[j * lineCount];
+#pragma GCC unroll 12
+      for (size_t r = 0; r < lineCount; ++r) rows[r] = rows[r] + loadAligned(weight[r]) * earlier;
     }
+#pragma GCC unroll 12
+    for (size_t r = 0; r < lineCount; ++r) store(chunkFeedback[r], rows[r]);
   }
   // The chunk's last outputs are the ones before the next sample: copied one by one, which
   // costs less than gathers and lets the next chunk's loads of each take it from its store.

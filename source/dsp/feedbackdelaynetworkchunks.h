@@ -106,8 +106,10 @@ private:
   // The chunk's outputs and feedback from the line outputs read ahead and the ones before, with
   // their parts over the lines before split where a line from split on steps.
   template <size_t split> void sumsAhead();
-  // sumsAhead<at>, for any split from this one on.
-  template <size_t split = 0> void sumsAheadSplit(size_t at);
+  // sumsAhead<split>, for any split below lineCount.
+  void sumsAheadSplit(size_t split);
+  // sumsAhead<split> of a network's chunks, for each split.
+  template <size_t... split> static constexpr auto sumsAheadEach(std::index_sequence<split...>);
 #endif
   // Every line's inputs over the chunk so far.
   void lineInputs(ChunkOf<lineCount>& inputs) const;
