@@ -161,7 +161,7 @@ void SynthEngine::noteOn(int32_t noteId, int16_t pitch, float tuning, float note
 {
   const float semitones = (float(pitch) - 69.0f) * twelfth + tuning * twelveHundredth;
   const float frequency = ::powf(2.0f, semitones) * 440.0f;
-  holdNote({noteId, frequency, noteVelocity});
+  holdNote({noteId, noteVelocity});
 
   const uint32_t seed = integer(ID::seed);
   if (integer(ID::stick) != 0) strikeStick(pitch, frequency, seed);

@@ -34,8 +34,7 @@ using SomeDSP::LanePath;
 // One held note: it only supplies the output velocity.
 struct NoteInfo {
   int32_t noteId;
-  float frequency; // Hz
-  float velocity;  // 0 to 1
+  float velocity; // 0 to 1
 };
 
 class SynthEngine {
