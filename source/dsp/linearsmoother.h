@@ -180,13 +180,13 @@ template <size_t n> struct SmootherLanes {
   }
 
   // Whether the next samples calls of process (at least 1) would leave each lane as it is (see
-  // staying) or do nothing but add its step (no snapping to the target on the way). Each lane's
-  // step goes to steps, -0 where it stays (adding it leaves any value as it is): adding it is
-  // process then. The values after the first of those calls go to first, after the last to last.
-  // Adding a step moves a value one way (rounding keeps the order), and so does its distance from
-  // target: it is enough that the first and the last lie on one side of target, at least the snap
-  // distance away.
-  bool onlySteps(size_t samples, float* steps, float* first, float* last) const
+  // staying) or do nothing but add its step (no snapping to the target on the way). A lane that
+  // stays gets the step -0, which process ignores there as it did the old one and which leaves
+  // any value as it is when added: adding the steps is process then. The values after the first
+  // of those calls go to first, after the last to last. Adding a step moves a value one way
+  // (rounding keeps the order), and so does its distance from target: it is enough that the
+  // first and the last lie on one side of target, at least the snap distance away.
+  bool onlySteps(size_t samples, float* first, float* last)
   {
     using namespace Lanes;
     bool only = true;
@@ -199,7 +199,7 @@ template <size_t n> struct SmootherLanes {
       Float4 end = moved;
 #pragma GCC unroll 8
       for (size_t m = 1; m < samples; ++m) end = end + s;
-      store(&steps[i], s);
+      store(&step[i], s);
       store(&first[i], moved);
       store(&last[i], end);
       const Float4 toFirst = moved - t, toLast = end - t;
@@ -212,12 +212,12 @@ template <size_t n> struct SmootherLanes {
     return only;
   }
 
-  // process where onlySteps said so: every lane adds its step from there.
-  void addSteps(const float* steps)
+  // process where onlySteps said so: every lane adds its step.
+  void addSteps()
   {
 #pragma GCC unroll 8
     for (size_t i = 0; i < n; i += Lanes::width)
-      Lanes::store(&value[i], Lanes::load(&value[i]) + Lanes::load(&steps[i]));
+      Lanes::store(&value[i], Lanes::load(&value[i]) + Lanes::load(&step[i]));
   }
 };
 

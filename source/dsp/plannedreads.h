@@ -27,7 +27,7 @@ public:
       --plannedSamples;
       if (timesAhead == TimesAhead::still) return lines.moveOn(readAt);
       if (timesAhead == TimesAhead::moving) {
-        times.addSteps(plannedSteps);
+        times.addSteps();
         if (withinLines) return lines.locateWithin(times.value, readAt, readFraction);
         return lines.locate(times.value, readAt, readFraction);
       }
@@ -45,7 +45,7 @@ public:
 
 private:
   // Plans the times' course over the samples after this one (now and then: out of line).
-  [[gnu::noinline]] void plan(const SmootherLanes<n>& times, const DelayLines<n>& lines)
+  [[gnu::noinline]] void plan(SmootherLanes<n>& times, const DelayLines<n>& lines)
   {
     if (times.standStill()) { // until a time is pushed
       timesAhead = TimesAhead::still;
@@ -54,7 +54,7 @@ private:
     }
     // The times go one way, so a delay lies within the lines all along where it does at both ends.
     float first[n], last[n];
-    const bool moving = times.onlySteps(movingSamples + 1, plannedSteps, first, last);
+    const bool moving = times.onlySteps(movingSamples + 1, first, last);
     withinLines = moving && lines.within(first) && lines.within(last);
     timesAhead = moving ? TimesAhead::moving : TimesAhead::mixed;
     plannedSamples = moving ? movingSamples : mixedSamples;
@@ -66,7 +66,6 @@ private:
   TimesAhead timesAhead = TimesAhead::mixed;
   bool withinLines = false;    // moving, every delay within the lines all along
   uint32_t plannedSamples = 0; // samples left of the plan
-  float plannedSteps[n] = {};  // moving: each time's step, 0 where it stays
   int32_t readAt[n] = {};      // the reads of the last sample
   float readFraction[n] = {};
 };
