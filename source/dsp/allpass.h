@@ -7,6 +7,7 @@
 #include "delay.h"
 #include "engineconstants.h"
 #include "lanes.h"
+#include "largepages.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
 #include "plannedreads.h"
@@ -25,7 +26,9 @@ public:
 
   // sampleRate in Hz; maxTime in seconds is every section's capacity and starting delay time.
   AllpassChains(const SmoothingContext& context, float sampleRate, float maxTime)
-    : context(&context), lines(double(sampleRate), maxTime)
+    : context(&context)
+    , points(DelayLines<laneCount>::pointsFor(double(sampleRate), maxTime), 0.0f)
+    , lines(double(sampleRate), maxTime, points.data())
   {
     for (size_t k = 0; k < laneCount; ++k) {
       times.reset(k, maxTime);
@@ -145,6 +148,7 @@ private:
   static constexpr size_t laneCount = sectionCount * chains; // section j of chain c: j * chains + c
 
   const SmoothingContext* context;
+  LineStorage points; // the lines'
   DelayLines<laneCount> lines;
   SmootherLanes<laneCount> times; // seconds
   float coefficient[laneCount];

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "lanes.h"
-#include "largepages.h"
 
 namespace SomeDSP {
 
@@ -132,20 +131,18 @@ public:
   };
 
   // sampleRate in Hz; maxTime in seconds is the capacity of every line. The points go to
-  // storage where given (pointsFor(sampleRate, maxTime) of them, silenced by reset before use),
-  // else to a buffer of the lines' own.
-  DelayLines(double sampleRate, float maxTime, float* storage = nullptr)
+  // storage, pointsFor(sampleRate, maxTime) of them (silenced by reset before use), which the
+  // owner of the lines keeps for them.
+  DelayLines(double sampleRate, float maxTime, float* storage)
     : rate(float(sampleRate + sampleRate))
     , size(int32_t(Delay::capacityFor(rate, maxTime)))
     , longest(float(size - 1))
-    , prefetching(size > largestCachedSize)
-    , buffer(storage ? 0 : n * size_t(size), 0.0f)
-    , stored(storage ? storage : buffer.data())
+    , stored(storage)
   {
   }
   DelayLines(const DelayLines&) = delete;
   DelayLines& operator=(const DelayLines&) = delete;
-  DelayLines(DelayLines&&) = default; // the buffer keeps its points
+  DelayLines(DelayLines&&) = default; // the storage stays where it is
 
   // Points that n lines of a capacity of maxTime seconds store.
   static size_t pointsFor(double sampleRate, float maxTime)
@@ -383,7 +380,11 @@ public:
       for (int32_t k = 0; k < 4; ++k) Lanes::prefetch(pointsOn(line, first + k * apart));
     }
   };
-  Prefetch prefetchingAhead() const { return {stored, size_t(size), ptrdiff_t(ahead(writeIndex)), prefetching}; }
+  Prefetch prefetchingAhead() const
+  {
+    // Only lines that outgrow the core's caches are asked for (see largestCachedSize).
+    return {stored, size_t(size), ptrdiff_t(ahead(writeIndex)), size > largestCachedSize};
+  }
 
   // Silences every line; the write position stays.
   void reset()
@@ -456,9 +457,7 @@ private:
   float longest; // longest delay, points
   int32_t writeIndex = 0;
   float previous[n]{}; // last input of each line
-  bool prefetching;    // whether the lines outgrow the core's caches (see largestCachedSize)
-  LineStorage buffer; // the lines' own points, if they were given no storage
-  float* stored;      // the points, line i from i * size on
+  float* stored;       // the points, line i from i * size on
 };
 
 } // namespace SomeDSP

@@ -22,9 +22,8 @@ public:
   static constexpr size_t lineCount = 12;
 
   // sampleRate in Hz; maxTime in seconds is the capacity of every line. The lines' points go to
-  // lineStorage where given (storageFor(sampleRate, maxTime) of them), else to a buffer of their
-  // own.
-  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime, float* lineStorage = nullptr)
+  // lineStorage, storageFor(sampleRate, maxTime) of them, which the caller keeps for the network.
+  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime, float* lineStorage)
     : context(&context), lines(double(sampleRate), maxTime, lineStorage)
   {
     for (size_t i = 0; i < lineCount; ++i) lineTime.reset(i, 1.0f);

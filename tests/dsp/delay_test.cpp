@@ -202,7 +202,8 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
   for (const Times mode : {Times::standing, Times::gliding, Times::stuck, Times::creeping}) {
     for (const auto& probe : probes) {
       SCOPED_TRACE(testing::Message() << probe.points << " points, times " << timesNames[int(mode)]);
-      DelayLines<n> lines(sampleRate, capacity);
+      std::vector<float> points(DelayLines<n>::pointsFor(sampleRate, capacity));
+      DelayLines<n> lines(sampleRate, capacity, points.data());
       SmootherLanes<n> times;
       std::vector<Delay> expected(n, Delay(sampleRate, 0.0f, capacity));
       for (size_t i = 0; i < n; ++i) {

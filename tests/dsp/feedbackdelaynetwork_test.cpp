@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,18 @@ namespace {
 
 constexpr size_t lines = FeedbackDelayNetwork::lineCount;
 
+// A network whose lines' points it holds itself (the engine keeps them for its networks).
+struct LinePoints {
+  std::vector<float> points;
+};
+class NetworkWithPoints : LinePoints, public FeedbackDelayNetwork {
+public:
+  NetworkWithPoints(const SmoothingContext& context, float sampleRate, float maxTime)
+    : LinePoints{std::vector<float>(storageFor(sampleRate, maxTime))}
+    , FeedbackDelayNetwork(context, sampleRate, maxTime, points.data())
+  {}
+};
+
 // The generator state whose next draw is the given word (1664525 is invertible modulo 2^32).
 uint32_t stateBefore(uint32_t word)
 {
@@ -28,7 +41,7 @@ uint32_t stateBefore(uint32_t word)
 class NetworkTest : public ::testing::Test {
 protected:
   SmoothingContext context; // timeInSamples 0: every pushed time applies at once
-  FeedbackDelayNetwork network{context, 1000.0f, 0.5f};
+  NetworkWithPoints network{context, 1000.0f, 0.5f};
 };
 
 TEST_F(NetworkTest, DiagonalWeightReachesItsBoundsForExtremeDraws)
@@ -105,7 +118,7 @@ TEST_F(NetworkTest, RandomizeTakes180Draws)
 
 TEST_F(NetworkTest, SameGeneratorStateGivesTheSameCoefficients)
 {
-  FeedbackDelayNetwork other{context, 1000.0f, 0.5f};
+  NetworkWithPoints other{context, 1000.0f, 0.5f};
   Lcg32 a{777}, b{777};
   network.randomize(a, 2, 0.3);
   other.randomize(b, 2, 0.3);
@@ -151,7 +164,7 @@ TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
 {
   SmoothingContext context{1000.0f, 0.0f, 64.0f};
   Oracle::SmoothingContext oracleContext{1000.0f, 0.0f, 64.0f};
-  FeedbackDelayNetwork network{context, 1000.0f, 0.5f};
+  NetworkWithPoints network{context, 1000.0f, 0.5f};
   Oracle::FeedbackDelayNetwork reference{oracleContext, 1000.0f, 0.5f};
   Lcg32 noise{11};
   const struct {
@@ -201,7 +214,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f},
+  NetworkWithPoints narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f},
     inRuns{context, 1000.0f, 0.5f};
   FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked}, runs{inRuns};
   Lcg32 noise{7};
@@ -280,7 +293,7 @@ TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gliding ? "gliding" : "standing");
     SmoothingContext context{1000.0f, 1000.0f, 64.0f};
-    FeedbackDelayNetwork narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
+    NetworkWithPoints narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
     FeedbackDelayNetworkChunks chunks{chunked};
     if (c.gliding) {
       Lcg32 a{3}, b{3};

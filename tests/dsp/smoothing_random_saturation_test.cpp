@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,8 @@ TEST(Lanes, ReadPositionsMatchDelaySetTime)
                          1e-9f};
   constexpr size_t count = sizeof times / sizeof times[0];
   static_assert(count % Lanes::width == 0);
-  DelayLines<count> lines(1000.0, 0.01f);
+  std::vector<float> points(DelayLines<count>::pointsFor(1000.0, 0.01f));
+  DelayLines<count> lines(1000.0, 0.01f, points.data());
   for (int step = 0; step < 30; ++step) { // every write position, wrap included
     int32_t older[count];
     float fraction[count];
