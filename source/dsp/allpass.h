@@ -25,9 +25,8 @@ public:
   static constexpr size_t sectionCount = 8;
 
   // sampleRate in Hz; maxTime in seconds is every section's capacity and starting delay time.
-  AllpassChains(const SmoothingContext& context, float sampleRate, float maxTime)
-    : context(&context)
-    , points(DelayLines<laneCount>::pointsFor(double(sampleRate), maxTime), 0.0f)
+  AllpassChains(float sampleRate, float maxTime)
+    : points(DelayLines<laneCount>::pointsFor(double(sampleRate), maxTime), 0.0f)
     , lines(double(sampleRate), maxTime, points.data())
   {
     for (size_t k = 0; k < laneCount; ++k) {
@@ -122,8 +121,8 @@ public:
   }
 
   // Draws each section's coefficient in [0.001, 1] and time in [t, 2t] (seconds) for one chain,
-  // sections in order, t growing by ratio.
-  void randomize(Lcg32& rng, float baseTime, float ratio, size_t chain = 0)
+  // sections in order, t growing by ratio; the times glide as context says.
+  void randomize(const SmoothingContext& context, Lcg32& rng, float baseTime, float ratio, size_t chain = 0)
   {
     float t = baseTime;
     for (size_t k = chain; k < laneCount; k += chains) {
@@ -131,23 +130,22 @@ public:
       const uint32_t coefficientDraw = rng.next();
       using namespace EngineConstants;
       coefficient[k] = scaledDraw(coefficientDraw, coefficientScale) + minimumCoefficient;
-      times.push(*context, k, (unitDraw(timeDraw) + 1.0f) * t);
+      times.push(context, k, (unitDraw(timeDraw) + 1.0f) * t);
       t = t * ratio;
     }
     reads.replan();
   }
 
   // Pushes every section's time again with its current target, for the new block length.
-  void repushTimes()
+  void repushTimes(const SmoothingContext& context)
   {
-    times.repush(*context);
+    times.repush(context);
     reads.replan();
   }
 
 private:
   static constexpr size_t laneCount = sectionCount * chains; // section j of chain c: j * chains + c
 
-  const SmoothingContext* context;
   LineStorage points; // the lines'
   DelayLines<laneCount> lines;
   SmootherLanes<laneCount> times; // seconds

@@ -23,8 +23,8 @@ public:
 
   // sampleRate in Hz; maxTime in seconds is the capacity of every line. The lines' points go to
   // lineStorage, storageFor(sampleRate, maxTime) of them, which the caller keeps for the network.
-  FeedbackDelayNetwork(const SmoothingContext& context, float sampleRate, float maxTime, float* lineStorage)
-    : context(&context), lines(double(sampleRate), maxTime, lineStorage)
+  FeedbackDelayNetwork(float sampleRate, float maxTime, float* lineStorage)
+    : lines(double(sampleRate), maxTime, lineStorage)
   {
     for (size_t i = 0; i < lineCount; ++i) lineTime.reset(i, 1.0f);
     reset();
@@ -104,8 +104,9 @@ public:
     }
   }
 
-  // Draws matrix, gains and line times (seconds, up to fdnTime scaled by k) for network k of 8.
-  void randomize(Lcg32& rng, uint32_t k, double fdnTime)
+  // Draws matrix, gains and line times (seconds, up to fdnTime scaled by k) for network k of 8;
+  // the times glide as context says.
+  void randomize(const SmoothingContext& context, Lcg32& rng, uint32_t k, double fdnTime)
   {
     const float g = float(k + 1) * 0.125f; // position in the cascade, 1/8 .. 1
     const float timeSpread = ::powf(g + g, 0.8f);
@@ -124,15 +125,15 @@ public:
       inputGain[i] = scaledDraw(rng.next(), scale) + offset;
 
       const double fraction = double(unitDraw(rng.next()) * timeSpread);
-      lineTime.push(*context, i, float(fdnTime * fraction));
+      lineTime.push(context, i, float(fdnTime * fraction));
     }
     reads.replan();
   }
 
   // Pushes every line time again with its current target, for the new block length.
-  void repushTimes()
+  void repushTimes(const SmoothingContext& context)
   {
-    lineTime.repush(*context);
+    lineTime.repush(context);
     reads.replan();
   }
 
@@ -149,7 +150,6 @@ private:
   // The 256-bit lanes and chunks beside process (feedbackdelaynetworkchunks.h).
   friend class FeedbackDelayNetworkChunks;
 
-  const SmoothingContext* context;
   DelayLines<lineCount> lines;
   SmootherLanes<lineCount> lineTime; // seconds
   float inputGain[lineCount];

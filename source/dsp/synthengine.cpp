@@ -62,12 +62,12 @@ void SynthEngine::setup(double hostSampleRate, LanePath path)
   const size_t linePoints = FeedbackDelayNetwork::storageFor(fs, fdnLineTime);
   fdnLines = LineStorage(fdnCount * linePoints, 0.0f);
   fdn.reserve(fdnCount);
-  for (size_t k = 0; k < fdnCount; ++k) fdn.emplace_back(smoothing, fs, fdnLineTime, &fdnLines[k * linePoints]);
+  for (size_t k = 0; k < fdnCount; ++k) fdn.emplace_back(fs, fdnLineTime, &fdnLines[k * linePoints]);
 
   chain1.reset();
-  chain1 = std::make_unique<AllpassChain>(smoothing, fs, allpassTime);
+  chain1 = std::make_unique<AllpassChain>(fs, allpassTime);
   chain2.reset();
-  chain2 = std::make_unique<AllpassChains<chain2Count>>(smoothing, fs, allpassTime);
+  chain2 = std::make_unique<AllpassChains<chain2Count>>(fs, allpassTime);
 
   highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
   highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
@@ -210,13 +210,13 @@ void SynthEngine::strikeStick(int16_t pitch, float frequency, uint32_t seed)
 void SynthEngine::randomizeNetwork()
 {
   const double fdnTime = plain(ID::fdnTime);
-  for (uint32_t k = 0; k < fdnCount; ++k) fdn[k].randomize(rng, k, fdnTime);
+  for (uint32_t k = 0; k < fdnCount; ++k) fdn[k].randomize(smoothing, rng, k, fdnTime);
 
-  chain1->randomize(rng, float(plain(ID::allpass1Time)), chain1TimeRatio);
+  chain1->randomize(smoothing, rng, float(plain(ID::allpass1Time)), chain1TimeRatio);
 
   float chainTime = float(plain(ID::allpass2Time));
   for (size_t c = 0; c < chain2Count; ++c) {
-    chain2->randomize(rng, chainTime, 1.0f, c);
+    chain2->randomize(smoothing, rng, chainTime, 1.0f, c);
     chainTime = chainTime * chain2TimeRatio;
   }
 }
@@ -236,9 +236,9 @@ void SynthEngine::drawTremoloFactors()
 void SynthEngine::process(size_t length, const float* in0, const float* in1, float* out0, float* out1)
 {
   smoothing.bufferSize = float(length);
-  for (auto& network : fdn) network.repushTimes();
-  chain1->repushTimes();
-  chain2->repushTimes();
+  for (auto& network : fdn) network.repushTimes(smoothing);
+  chain1->repushTimes(smoothing);
+  chain2->repushTimes(smoothing);
 
   const Block block{in0, in1, out0, out1, integer(ID::fdn) != 0, integer(ID::allpass1Saturation) != 0};
   (this->*renderBlock)(block, length);

@@ -62,10 +62,10 @@ TEST(Allpass, ClearSilencesButKeepsCoefficientAndTime)
 TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
 {
   SmoothingContext context;
-  AllpassChain chain(context, sampleRate, 0.01f);
+  AllpassChain chain(sampleRate, 0.01f);
   Lcg32 rng{5}, expected{5};
   for (int i = 0; i < 16; ++i) expected.next();
-  chain.randomize(rng, 0.001f, 1.5f);
+  chain.randomize(context, rng, 0.001f, 1.5f);
   EXPECT_EQ(rng.state, expected.state);
 }
 
@@ -77,8 +77,7 @@ TEST(AllpassChain, RandomizeTakesTwoDrawsPerSection)
 template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
 {
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  AllpassChains<chains> narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f},
-    inParts{context, 1000.0f, 0.5f};
+  AllpassChains<chains> narrow{1000.0f, 0.5f}, wide{1000.0f, 0.5f}, chunked{1000.0f, 0.5f}, inParts{1000.0f, 0.5f};
   AllpassChainsChunks<chains> wideLanes{wide}, chunks{chunked}, parts{inParts};
   Lcg32 noise{11};
   const struct {
@@ -93,17 +92,17 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
     context.timeInSamples = note.smoothing;
     for (size_t c = 0; c < chains; ++c) {
       Lcg32 a{seed}, b{seed}, d{seed}, e{seed};
-      narrow.randomize(a, note.baseTime, 1.5f, c);
-      wide.randomize(b, note.baseTime, 1.5f, c);
-      chunked.randomize(d, note.baseTime, 1.5f, c);
-      inParts.randomize(e, note.baseTime, 1.5f, c);
+      narrow.randomize(context, a, note.baseTime, 1.5f, c);
+      wide.randomize(context, b, note.baseTime, 1.5f, c);
+      chunked.randomize(context, d, note.baseTime, 1.5f, c);
+      inParts.randomize(context, e, note.baseTime, 1.5f, c);
       seed += 7;
     }
     for (int block = 0; block < 24; ++block) {
-      narrow.repushTimes();
-      wide.repushTimes();
-      chunked.repushTimes();
-      inParts.repushTimes();
+      narrow.repushTimes(context);
+      wide.repushTimes(context);
+      chunked.repushTimes(context);
+      inParts.repushTimes(context);
       for (size_t start = 0; start < 64; start += chunkLength) {
         const bool atOnce = chunks.beginChunk();
         ASSERT_EQ(parts.beginChunk(), atOnce);

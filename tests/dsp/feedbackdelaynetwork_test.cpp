@@ -24,9 +24,9 @@ struct LinePoints {
 };
 class NetworkWithPoints : LinePoints, public FeedbackDelayNetwork {
 public:
-  NetworkWithPoints(const SmoothingContext& context, float sampleRate, float maxTime)
+  NetworkWithPoints(float sampleRate, float maxTime)
     : LinePoints{std::vector<float>(storageFor(sampleRate, maxTime))}
-    , FeedbackDelayNetwork(context, sampleRate, maxTime, points.data())
+    , FeedbackDelayNetwork(sampleRate, maxTime, points.data())
   {}
 };
 
@@ -41,7 +41,7 @@ uint32_t stateBefore(uint32_t word)
 class NetworkTest : public ::testing::Test {
 protected:
   SmoothingContext context; // timeInSamples 0: every pushed time applies at once
-  NetworkWithPoints network{context, 1000.0f, 0.5f};
+  NetworkWithPoints network{1000.0f, 0.5f};
 };
 
 TEST_F(NetworkTest, DiagonalWeightReachesItsBoundsForExtremeDraws)
@@ -59,7 +59,7 @@ TEST_F(NetworkTest, DiagonalWeightReachesItsBoundsForExtremeDraws)
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "k " << c.k << ", draw " << c.draw);
     Lcg32 rng{stateBefore(c.draw)};
-    network.randomize(rng, c.k, 0.01);
+    network.randomize(context, rng, c.k, 0.01);
     EXPECT_EQ(network.weight(0, 0), c.weight);
   }
 }
@@ -73,7 +73,7 @@ TEST_F(NetworkTest, OffDiagonalWeightReachesItsBoundsForExtremeDraws)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.draw);
     Lcg32 rng{stateBefore(stateBefore(c.draw))}; // the second draw, row 0, column 1
-    network.randomize(rng, 3, 0.01);
+    network.randomize(context, rng, 3, 0.01);
     EXPECT_EQ(network.weight(0, 1), c.weight);
     EXPECT_TRUE(std::signbit(network.weight(0, 1)));
   }
@@ -84,7 +84,7 @@ TEST_F(NetworkTest, WeightsGainsAndTimesStayInRange)
   for (uint32_t seed = 0; seed < 64; ++seed) {
     for (uint32_t k = 0; k < 8; ++k) {
       Lcg32 rng{seed * 2654435761u};
-      network.randomize(rng, k, 0.25);
+      network.randomize(context, rng, k, 0.25);
       const float g = float(k + 1) * 0.125f;
       for (size_t i = 0; i < lines; ++i) {
         for (size_t j = 0; j < lines; ++j) {
@@ -112,16 +112,16 @@ TEST_F(NetworkTest, RandomizeTakes180Draws)
   Lcg32 rng{42};
   Lcg32 expected{42};
   for (int i = 0; i < 180; ++i) expected.next();
-  network.randomize(rng, 5, 0.1);
+  network.randomize(context, rng, 5, 0.1);
   EXPECT_EQ(rng.state, expected.state);
 }
 
 TEST_F(NetworkTest, SameGeneratorStateGivesTheSameCoefficients)
 {
-  NetworkWithPoints other{context, 1000.0f, 0.5f};
+  NetworkWithPoints other{1000.0f, 0.5f};
   Lcg32 a{777}, b{777};
-  network.randomize(a, 2, 0.3);
-  other.randomize(b, 2, 0.3);
+  network.randomize(context, a, 2, 0.3);
+  other.randomize(context, b, 2, 0.3);
   for (size_t i = 0; i < lines; ++i) {
     for (size_t j = 0; j < lines; ++j) ASSERT_EQ(network.weight(i, j), other.weight(i, j));
     ASSERT_EQ(network.lineGain(i), other.lineGain(i));
@@ -145,7 +145,7 @@ TEST_F(NetworkTest, ResetNetworkRecirculatesAnImpulseWithoutDecay)
 TEST_F(NetworkTest, ZeroTimeTurnsEveryLineIntoAWire)
 {
   Lcg32 rng{99};
-  network.randomize(rng, 4, 0.0);
+  network.randomize(context, rng, 4, 0.0);
   float gainSum = 0.0f;
   for (size_t i = 0; i < lines; ++i) {
     ASSERT_EQ(network.lineTimeTarget(i), 0.0f);
@@ -164,7 +164,7 @@ TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
 {
   SmoothingContext context{1000.0f, 0.0f, 64.0f};
   Oracle::SmoothingContext oracleContext{1000.0f, 0.0f, 64.0f};
-  NetworkWithPoints network{context, 1000.0f, 0.5f};
+  NetworkWithPoints network{1000.0f, 0.5f};
   Oracle::FeedbackDelayNetwork reference{oracleContext, 1000.0f, 0.5f};
   Lcg32 noise{11};
   const struct {
@@ -189,11 +189,11 @@ TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
     context.timeInSamples = oracleContext.timeInSamples = note.smoothing;
     context.bufferSize = oracleContext.bufferSize = float(note.block);
     Lcg32 a{note.k * 389u}, b = a;
-    network.randomize(a, note.k, note.fdnTime);
+    network.randomize(context, a, note.k, note.fdnTime);
     reference.randomize(b, note.k, note.fdnTime);
     for (size_t t = 0; t < 3000; ++t) {
       if (t % note.block == 0) {
-        network.repushTimes();
+        network.repushTimes(context);
         reference.repushTimes();
       }
       const float x = float(int32_t(noise.next())) * 0x1p-31f;
@@ -214,8 +214,7 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
   SmoothingContext context{1000.0f, 300.0f, 64.0f}; // times glide over blocks of 64
-  NetworkWithPoints narrow{context, 1000.0f, 0.5f}, wide{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f},
-    inRuns{context, 1000.0f, 0.5f};
+  NetworkWithPoints narrow{1000.0f, 0.5f}, wide{1000.0f, 0.5f}, chunked{1000.0f, 0.5f}, inRuns{1000.0f, 0.5f};
   FeedbackDelayNetworkChunks wideLanes{wide}, chunks{chunked}, runs{inRuns};
   Lcg32 noise{7};
   // The last note leaves line 0 alone below a sample: it goes by sample from every chunk's first.
@@ -230,15 +229,15 @@ TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
   for (const auto& note : notes) {
     context.timeInSamples = note.smoothing;
     Lcg32 a{note.k * 977u}, b = a, c = a, d = a;
-    narrow.randomize(a, note.k, note.fdnTime);
-    wide.randomize(b, note.k, note.fdnTime);
-    chunked.randomize(c, note.k, note.fdnTime);
-    inRuns.randomize(d, note.k, note.fdnTime);
+    narrow.randomize(context, a, note.k, note.fdnTime);
+    wide.randomize(context, b, note.k, note.fdnTime);
+    chunked.randomize(context, c, note.k, note.fdnTime);
+    inRuns.randomize(context, d, note.k, note.fdnTime);
     for (int block = 0; block < 40; ++block) {
-      narrow.repushTimes();
-      wide.repushTimes();
-      chunked.repushTimes();
-      inRuns.repushTimes();
+      narrow.repushTimes(context);
+      wide.repushTimes(context);
+      chunked.repushTimes(context);
+      inRuns.repushTimes(context);
       for (size_t start = 0; start < 64; start += chunkLength) {
         float x[chunkLength], expected[chunkLength], bySample[chunkLength], inChunk[chunkLength], inRun[chunkLength];
         for (size_t m = 0; m < chunkLength; ++m) {
@@ -293,12 +292,12 @@ TEST(FeedbackDelayNetwork, ChunkAtFullCapacitySeesTheInputJustWritten)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gliding ? "gliding" : "standing");
     SmoothingContext context{1000.0f, 1000.0f, 64.0f};
-    NetworkWithPoints narrow{context, 1000.0f, 0.5f}, chunked{context, 1000.0f, 0.5f};
+    NetworkWithPoints narrow{1000.0f, 0.5f}, chunked{1000.0f, 0.5f};
     FeedbackDelayNetworkChunks chunks{chunked};
     if (c.gliding) {
       Lcg32 a{3}, b{3};
-      narrow.randomize(a, 7, 0.25);
-      chunked.randomize(b, 7, 0.25);
+      narrow.randomize(context, a, 7, 0.25);
+      chunked.randomize(context, b, 7, 0.25);
     }
     size_t chunksAtOnce = 0;
     for (size_t start = 0; start < c.samples; start += chunkLength) {
