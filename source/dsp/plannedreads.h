@@ -47,9 +47,9 @@ private:
   // Plans the times' course over the samples after this one (now and then: out of line).
   [[gnu::noinline]] void plan(SmootherLanes<n>& times, const DelayLines<n>& lines)
   {
-    if (times.standStill()) { // until a time is pushed
+    if (times.standStill()) { // until a time is pushed, looking again now and then
       timesAhead = TimesAhead::still;
-      plannedSamples = ~uint32_t(0);
+      plannedSamples = ~uint16_t(0);
       return;
     }
     // The times go one way, so a delay lies within the lines all along where it does at both ends.
@@ -61,11 +61,11 @@ private:
   }
 
   enum class TimesAhead : uint8_t { still, moving, mixed };
-  static constexpr uint32_t movingSamples = 128; // planned at once
-  static constexpr uint32_t mixedSamples = 8;    // in full before the next plan
+  static constexpr uint16_t movingSamples = 128; // planned at once
+  static constexpr uint16_t mixedSamples = 8;    // in full before the next plan
   TimesAhead timesAhead = TimesAhead::mixed;
   bool withinLines = false;    // moving, every delay within the lines all along
-  uint32_t plannedSamples = 0; // samples left of the plan
+  uint16_t plannedSamples = 0; // samples left of the plan
   int32_t readAt[n] = {};      // the reads of the last sample
   float readFraction[n] = {};
 };
