@@ -7,24 +7,21 @@ namespace SomeDSP {
 
 class HighpassBiquad {
 public:
-  // sampleRate and cutoff in Hz; the filter stays silent until the first setCutoff.
-  HighpassBiquad(double sampleRate, double cutoff, double q)
-    : sampleRate(sampleRate), cutoff(cutoff), q(q)
-  {
-  }
+  // sampleRate in Hz; the filter stays silent until the first setCutoff.
+  explicit HighpassBiquad(double sampleRate) : sampleRate(sampleRate) {}
 
   // Recomputes the coefficients for a cutoff in Hz (below 0 or NaN: 0) and q (at least 1e-5).
   void setCutoff(double hz, double quality)
   {
-    cutoff = hz < 0.0 || std::isnan(hz) ? 0.0 : hz;
-    q = quality < minimumQ || std::isnan(quality) ? minimumQ : quality;
+    const double cutoff = hz < 0.0 || std::isnan(hz) ? 0.0 : hz;
+    const double q = quality < minimumQ || std::isnan(quality) ? minimumQ : quality;
 
     const double omega = cutoff * twoPi / sampleRate;
     const double sinOmega = std::sin(omega);
     const double cosOmega = std::cos(omega);
     const double alpha = sinOmega * (0.5 / q);
 
-    a0 = 1.0 + alpha;
+    const double a0 = 1.0 + alpha; // unnormalized
     const double r = 1.0 / a0;
     b0 = (cosOmega + 1.0) * 0.5 * r;
     b1 = -((cosOmega + 1.0) * r);
@@ -48,7 +45,7 @@ public:
   // Zeroes coefficients and state: silence until the next setCutoff.
   void clear()
   {
-    b0 = b1 = b2 = a0 = a1 = a2 = 0.0;
+    b0 = b1 = b2 = a1 = a2 = 0.0;
     x1 = x2 = y1 = y2 = 0.0;
   }
 
@@ -57,9 +54,7 @@ private:
   static constexpr double minimumQ = 1e-5;
 
   double sampleRate;
-  double cutoff;
-  double q;
-  double b0 = 0, b1 = 0, b2 = 0, a0 = 0, a1 = 0, a2 = 0; // a0 unnormalized, unused when filtering
+  double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0; // normalized by a0
   double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 };
 

@@ -69,8 +69,8 @@ void SynthEngine::setup(double hostSampleRate, LanePath path)
   chain2.reset();
   chain2 = std::make_unique<AllpassChains<chain2Count>>(fs, allpassTime);
 
-  highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
-  highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
+  highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate);
+  highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate);
 
   tremoloDelay = std::make_unique<Delay>(hostSampleRate, tremoloTime, tremoloTime);
 

@@ -144,7 +144,7 @@ TEST(AllpassChains, WideLanesAndChunksGiveTheBitsOfProcess)
 
 class HighpassTest : public ::testing::Test {
 protected:
-  HighpassBiquad filter{48000.0, 10.0, 0.01};
+  HighpassBiquad filter{48000.0};
 
   std::vector<double> run(HighpassBiquad& f, const std::vector<double>& input)
   {
@@ -168,7 +168,7 @@ TEST_F(HighpassTest, ConstantInputSettlesToZero)
   constexpr double rate = 4800.0;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cutoff << " Hz, q " << c.q);
-    HighpassBiquad f(rate, c.cutoff, c.q);
+    HighpassBiquad f(rate);
     f.setCutoff(c.cutoff, c.q);
     double y = 0.0;
     for (int t = 0; t < int(c.seconds * rate); ++t) y = f.process(0.75);
@@ -187,7 +187,7 @@ TEST_F(HighpassTest, OutOfRangeCutoffAndQAreClamped)
   const std::vector<double> input = {1.0, -0.5, 0.25, 3.0, 0.0, 0.0, -2.0, 1.0};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cutoff << " Hz, q " << c.q);
-    HighpassBiquad clamped(48000.0, 10.0, 0.01), reference(48000.0, 10.0, 0.01);
+    HighpassBiquad clamped(48000.0), reference(48000.0);
     clamped.setCutoff(c.cutoff, c.q);
     reference.setCutoff(c.sameAsCutoff, c.sameAsQ);
     EXPECT_EQ(run(clamped, input), run(reference, input));
@@ -201,7 +201,7 @@ TEST_F(HighpassTest, NonFiniteOutputIsReturnedOnceThenZerosUntilSetCutoff)
 {
   for (double bad : nonFinite) {
     SCOPED_TRACE(bad);
-    HighpassBiquad f(48000.0, 10.0, 0.01);
+    HighpassBiquad f(48000.0);
     f.setCutoff(10.0, 0.01);
     f.process(0.5);
     EXPECT_FALSE(std::isfinite(f.process(bad)));
@@ -216,7 +216,7 @@ TEST_F(HighpassTest, SilentInputAfterNonFiniteOutputLeavesAClearedFilter)
   const std::vector<double> input = {1.0, 0.5, -0.25, 2.0, 0.0};
   for (double bad : nonFinite) {
     SCOPED_TRACE(bad);
-    HighpassBiquad f(48000.0, 10.0, 0.01), fresh(48000.0, 10.0, 0.01);
+    HighpassBiquad f(48000.0), fresh(48000.0);
     f.setCutoff(10.0, 0.01);
     fresh.setCutoff(10.0, 0.01);
     f.process(0.5);

@@ -44,8 +44,8 @@ void SynthEngine::setup(double hostSampleRate)
   chain2.reserve(chain2Count);
   for (size_t c = 0; c < chain2Count; ++c) chain2.emplace_back(smoothing, fs, allpassTime);
 
-  highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass1HighpassCutoff), highpassQ);
-  highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate, plain(ID::allpass2HighpassCutoff), highpassQ);
+  highpass1 = std::make_unique<HighpassBiquad>(hostSampleRate);
+  highpass2 = std::make_unique<HighpassBiquad>(hostSampleRate);
 
   tremoloDelay = std::make_unique<Delay>(hostSampleRate, tremoloTime, tremoloTime);
 
