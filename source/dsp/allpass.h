@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "delay.h"
 #include "engineconstants.h"
 #include "lanes.h"
-#include "largepages.h"
 #include "lcg32.h"
 #include "linearsmoother.h"
 #include "plannedreads.h"
@@ -26,8 +26,8 @@ public:
 
   // sampleRate in Hz; maxTime in seconds is every section's capacity and starting delay time.
   AllpassChains(float sampleRate, float maxTime)
-    : points(DelayLines<laneCount>::pointsFor(double(sampleRate), maxTime), 0.0f)
-    , lines(double(sampleRate), maxTime, points.data())
+    : points(std::make_unique<float[]>(DelayLines<laneCount>::pointsFor(double(sampleRate), maxTime)))
+    , lines(double(sampleRate), maxTime, points.get())
   {
     for (size_t k = 0; k < laneCount; ++k) {
       times.reset(k, maxTime);
@@ -146,7 +146,7 @@ public:
 private:
   static constexpr size_t laneCount = sectionCount * chains; // section j of chain c: j * chains + c
 
-  LineStorage points; // the lines'
+  std::unique_ptr<float[]> points; // the lines'
   DelayLines<laneCount> lines;
   SmootherLanes<laneCount> times; // seconds
   float coefficient[laneCount];
