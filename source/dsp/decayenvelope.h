@@ -69,6 +69,7 @@ public:
 
 private:
   static constexpr double pi = 3.141592653589793;
+  static constexpr float threshold = 1e-5f; // the level the decay ends at
 
   // Per-sample multiplier that brings the level from 1 to the threshold after the attack.
   float decayPerSample(float decaySamples) const
@@ -84,7 +85,6 @@ private:
   float start = 0.0f;  // level the attack starts from
   float sampleRate;    // Hz
   float decay = 0.0f;  // per-sample multiplier
-  float threshold = 1e-5f;
   float level = 1.0f;
   float output = 0.0f;
 };
