@@ -168,11 +168,15 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   }
 }
 
+template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadOf(FeedbackDelayNetworkChunks& chunks)
+{
+  chunks.sumsAhead<split>();
+}
+
 template <size_t... split> constexpr auto FeedbackDelayNetworkChunks::sumsAheadEach(std::index_sequence<split...>)
 {
   using SumsAhead = void (*)(FeedbackDelayNetworkChunks&);
-  return std::array<SumsAhead, sizeof...(split)>{[](FeedbackDelayNetworkChunks& chunks)
-                                                   ZORVALITH_WIDE { chunks.sumsAhead<split>(); }...};
+  return std::array<SumsAhead, sizeof...(split)>{&sumsAheadOf<split>...};
 }
 
 ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadSplit(size_t split)

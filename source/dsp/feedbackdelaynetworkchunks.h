@@ -108,7 +108,8 @@ private:
   template <size_t split> void sumsAhead();
   // sumsAhead<split>, for any split below lineCount.
   void sumsAheadSplit(size_t split);
-  // sumsAhead<split> of a network's chunks, for each split.
+  // sumsAhead<split> of chunks (out of line, named in profiles), and that for each split.
+  template <size_t split> static void sumsAheadOf(FeedbackDelayNetworkChunks& chunks);
   template <size_t... split> static constexpr auto sumsAheadEach(std::index_sequence<split...>);
 #endif
   // Every line's inputs over the chunk so far.
