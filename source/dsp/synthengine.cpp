@@ -248,6 +248,13 @@ void SynthEngine::process(size_t length, const float* in0, const float* in1, flo
   if (!std::isfinite(fdnOutput) || !std::isfinite(stage1Output) || !std::isfinite(stage2State)) reset();
 }
 
+// Inlined where a sample at a time calls it, as the oscillators' process was before.
+[[gnu::always_inline]] inline const float* SynthEngine::stickTones(float* tone, size_t samples)
+{
+  for (size_t m = 0; m < samples; ++m) tone[m] = oscillators->process();
+  return tone;
+}
+
 void SynthEngine::renderOnFourLanes(const Block& block, size_t length)
 {
   for (size_t i = 0; i < length; ++i)
@@ -505,12 +512,6 @@ ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, c
   const float outputGain = control[gain];
   block.out0[i] = outputGain * x;
   block.out1[i] = outputGain * x;
-}
-
-const float* SynthEngine::stickTones(float* tone, size_t samples)
-{
-  for (size_t m = 0; m < samples; ++m) tone[m] = oscillators->process();
-  return tone;
 }
 
 // hostInput four samples at a time, lane by lane.
