@@ -228,6 +228,13 @@ private:
     return laneBits(lessThan(first, splat(size - int32_t(2 * chunkLength) + 1)));
   }
 
+  // The times of the chunk's first and last samples, register by register: kept in registers, as
+  // a load of lines stored by two registers would wait for both stores.
+  struct GlideEnds {
+    WideLanes::Float8 first[registers];
+    WideLanes::Float8 last[registers];
+  };
+
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
   // written so far.
   ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest)
@@ -250,13 +257,13 @@ private:
                                                                 ChunkOf<n>& outputs)
   {
     // The glide runs along time with the lines side by side; the rest line by line, along time.
-    float firstSeconds[n];
-    const bool oneWay = glide(times, seconds, firstSeconds);
+    GlideEnds ends;
+    const bool oneWay = glide(times, seconds, ends);
 
     using namespace WideLanes;
     const auto g = lines.geometry();
     const Int8 behind = Int8{ChunkPoints::writePositions(lines)} + splat(g.size);
-    if (oneWay && readInRange(lines, behind.v, firstSeconds, reads, outputs)) return chunkLength;
+    if (oneWay && readInRange(lines, behind.v, ends, reads, outputs)) return chunkLength;
 
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
@@ -299,7 +306,7 @@ private:
   // reaches into the chunk's writes, and this reads every line's outputs over the chunk (the
   // newer points of the lines at full capacity, which go to reads.full) and returns true.
   // Otherwise it returns false.
-  ZORVALITH_WIDE_INLINE bool readInRange(const DelayLines<n>& lines, __m256i behind, const float (&firstSeconds)[n],
+  ZORVALITH_WIDE_INLINE bool readInRange(const DelayLines<n>& lines, __m256i behind, const GlideEnds& ends,
                                          GlidingReads& reads, ChunkOf<n>& outputs) const
   {
     using namespace WideLanes;
@@ -307,14 +314,14 @@ private:
     const Float8 rate = splat(g.rate);
     const Float8 least = splat(float(2 * chunkLength)), longest = splat(g.longest);
     const Int8 behindFirst = splat(g.writeIndex + g.size);
-    const Int8 pastLastStart = splat(g.size - int32_t(2 * chunkLength) + 1);
     Float8 inRange{_mm256_castsi256_ps(_mm256_set1_epi32(-1))};
     int32_t start[n];   // each line's first read
-    uint32_t along = 0; // lines whose reads run along the ring, two points a sample
-    uint32_t full = 0;  // lines at full capacity
+    uint32_t along = 0;     // lines whose reads run along the ring, two points a sample
+    uint32_t startsFit = 0; // lines whose first 16 points from their first read fit the ring
+    uint32_t full = 0;      // lines at full capacity
     for (size_t k = 0; k < registers; ++k) {
-      const Float8 firstPoints = load(&firstSeconds[first(k)]) * rate;
-      const Float8 lastPoints = load(&planned[first(k)]) * rate;
+      const Float8 firstPoints = ends.first[k] * rate;
+      const Float8 lastPoints = ends.last[k] * rate;
       const Float8 longEnough = atLeast(firstPoints, least) & atLeast(lastPoints, least);
       const Float8 belowFull = lessThan(firstPoints, longest) & lessThan(lastPoints, longest);
       const Float8 atFull = atLeast(firstPoints, longest) & atLeast(lastPoints, longest);
@@ -324,8 +331,9 @@ private:
       const Int8 lastWhole = truncate(select(atFull, longest, lastPoints));
       const Int8 older{readPosition(behindFirst.v, firstWhole.v, g.size)};
       store(&start[first(k)], older);
-      const Int8 steady = equal(firstWhole, lastWhole);
-      along |= laneBits(steady & lessThan(older, pastLastStart)) << first(k);
+      const uint32_t fits = alongRingLanes(older, g.size);
+      startsFit |= fits << first(k);
+      along |= (laneBits(equal(firstWhole, lastWhole)) & fits) << first(k);
     }
     if (laneBits(inRange) != 0xff) return false;
 
@@ -334,19 +342,12 @@ private:
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingAhead();
-    // The usual case, without a test for full capacity per line; mostly, too, without a test for
-    // the way each line's reads run.
-    if (full == 0) {
-      if (along == allLines) {
-        if (prefetch.on)
-          readAllMoving<true, true>(lines, rate.v, behind, start, along, prefetch, outputs);
-        else
-          readAllMoving<false, true>(lines, rate.v, behind, start, along, prefetch, outputs);
-      } else if (prefetch.on) {
-        readAllMoving<true, false>(lines, rate.v, behind, start, along, prefetch, outputs);
-      } else {
-        readAllMoving<false, false>(lines, rate.v, behind, start, along, prefetch, outputs);
-      }
+    // The usual case, without a test for full capacity or the way the reads run per line.
+    if (full == 0 && startsFit == allLines) {
+      if (prefetch.on)
+        readAllMoving<true>(lines, rate.v, behind, start, along, prefetch, outputs);
+      else
+        readAllMoving<false>(lines, rate.v, behind, start, along, prefetch, outputs);
     } else {
       const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
       for (size_t i = 0; i < n; ++i, line += stride) {
@@ -370,10 +371,11 @@ private:
     return true;
   }
 
-  // Every line's outputs over a chunk in range (readInRange) with no line at full capacity; with
-  // the points ahead asked for where asking, and every line's reads along the ring where
-  // everyLineAlong.
-  template <bool asking, bool everyLineAlong>
+  // Every line's outputs over a chunk in range (readInRange) with no line at full capacity, whose
+  // reads all start 16 points or more before the ring's end; with the points ahead asked for where
+  // asking. Every line is read along the ring first, without a test per line, and then the few
+  // whose reads do not run along it (not in along) again, as they run.
+  template <bool asking>
   ZORVALITH_WIDE_INLINE void readAllMoving(const DelayLines<n>& lines, __m256 rate, __m256i behind,
                                            const int32_t (&start)[n], uint32_t along,
                                            const typename DelayLines<n>::Prefetch& prefetch, ChunkOf<n>& outputs) const
@@ -382,39 +384,54 @@ private:
     const size_t stride = lines.lineSize();
 #pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i, line += stride)
-      WideLanes::store(
-        outputs[i],
-        readMoving<asking>(lines, i, line, rate, behind, start[i], everyLineAlong || (along >> i & 1u), prefetch));
+      WideLanes::store(outputs[i], readMoving<asking>(lines, i, line, rate, behind, start[i], true, prefetch));
+    for (uint32_t others = ~along & allLines; others != 0; others &= others - 1) {
+      const size_t i = size_t(__builtin_ctz(others));
+      WideLanes::store(outputs[i], readMoving<asking>(lines, i, lines.storage() + i * stride, rate, behind, start[i],
+                                                      false, prefetch));
+    }
   }
 
   // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points
-  // from line on: along the ring from start, or gathered; with the points ahead asked for where
-  // asking.
+  // from line on: along the ring from start, from one window of points, or gathered; with the
+  // points ahead asked for where asking.
   template <bool asking>
   ZORVALITH_WIDE_INLINE WideLanes::Float8 readMoving(const DelayLines<n>& lines, size_t i, const float* line,
                                                      __m256 rate, __m256i behind, int32_t start, bool along,
                                                      const typename DelayLines<n>::Prefetch& prefetch) const
   {
     using namespace WideLanes;
+    // The next chunk's reads lie within this chunk's first point and the 31 after it, on the
+    // cache lines of the last point read here and of the 16th after it: the one asked for.
+    constexpr int32_t askedAhead = 2 * chunkLength - 1;
     if (along) {
       const float* reading = line + start;
-      if constexpr (asking) prefetch.ask(line, reading);
+      if constexpr (asking) prefetch.ask(line, reading + askedAhead);
       const Float8 points = load(seconds[i]) * Float8{rate}; // in the loads' order
       return ChunkPoints::readAlongFromLoadOrder(reading, points - toFloat(truncate(points)));
     }
     const Float8 points = timesThrough(i) * Float8{rate};
     const Int8 whole = truncate(points);
     const Float8 fraction = points - toFloat(whole);
+    const Int8 older{readPosition(behind, whole.v, int32_t(lines.lineSize()))};
+    const int32_t firstRead = _mm256_cvtsi256_si32(older.v);
+    // Mostly the delay's whole points change by a few within the chunk, and its reads stay within
+    // the 24 points from the first one on.
+    constexpr int32_t window = 3 * int32_t(chunkLength);
+    const Int8 offset = older - splat(firstRead);
+    if (firstRead <= int32_t(lines.lineSize()) - window && allWithin(offset, window - 2)) {
+      if constexpr (asking) prefetch.ask(line, firstRead + askedAhead);
+      return ChunkPoints::between(ChunkPoints::pointsWithin(line + firstRead, offset), fraction);
+    }
     // A delay that changes fast moves the reads faster than along the ring, or back. The points
     // they reach a chunk on are asked for: one to two chunks' travel past this chunk's last.
-    const __m256i older = readPosition(behind, whole.v, int32_t(lines.lineSize()));
-    const int32_t firstRead = _mm256_cvtsi256_si32(older), lastRead = WideLanes::lastLane(older);
+    const int32_t lastRead = WideLanes::lastLane(older.v);
     const int32_t travel = lastRead - firstRead;
     if constexpr (asking) {
       prefetch.ask(line, firstRead);
       prefetch.reads(line, lastRead + travel, lastRead + 2 * travel);
     }
-    return ChunkPoints::between(ChunkPoints::gathered(lines, line, older), fraction);
+    return ChunkPoints::between(ChunkPoints::gathered(lines, line, older.v), fraction);
   }
 
   // The reads with every time standing still: located once, as locate would locate every sample;
@@ -476,21 +493,23 @@ private:
     still.writeIndex = g.writeIndex;
   }
 
-  // The smoothers' values over the chunk, line by line; the first ones go to firstSeconds, the
-  // last ones become planned. Returns whether every time went one way, if at all.
-  ZORVALITH_WIDE_INLINE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
+  // The smoothers' values over the chunk, line by line, and their ends; the last ones become
+  // planned. Returns whether every time went one way, if at all.
+  ZORVALITH_WIDE_INLINE bool glide(const SmootherLanes<n>& times, ChunkOf<n>& seconds, GlideEnds& ends)
   {
     using namespace WideLanes;
     bool oneWay = true;
     for (size_t k = 0; k < registers; ++k) {
-      if (k == lastFourRegister && onlyMovesInLastFour(times, seconds, firstSeconds)) break;
+      if constexpr (lastFourRegister < registers)
+        if (k == lastFourRegister && onlyMovesInLastFour(times, seconds, ends)) break;
       const Float8 start = load(&times.value[first(k)]);
       const Float8 target = load(&times.target[first(k)]);
       const Float8 step = load(&times.step[first(k)]);
       Float8 bySample[chunkLength]; // the register's lines, sample by sample
       oneWay = glideThrough(start, target, step, bySample) && oneWay;
       store(&planned[first(k)], bySample[chunkLength - 1]);
-      store(&firstSeconds[first(k)], bySample[0]);
+      ends.first[k] = bySample[0];
+      ends.last[k] = bySample[chunkLength - 1];
       // Where registers overlap, the lines of both are the same bits.
       const Float8 inLoadOrder[chunkLength] = {bySample[0], bySample[1], bySample[4], bySample[5],
                                                bySample[2], bySample[3], bySample[6], bySample[7]};
@@ -507,7 +526,7 @@ private:
   // chunk; otherwise returns false, leaving them to the last register. Both halves of a register
   // glide the four lines, the high half two samples on, so that one transposition in either half
   // puts them in the loads' order (samples 0, 1, 4, 5 | 2, 3, 6, 7).
-  ZORVALITH_WIDE bool onlyMovesInLastFour(const SmootherLanes<n>& times, ChunkOf<n>& seconds, float (&firstSeconds)[n])
+  ZORVALITH_WIDE_INLINE bool onlyMovesInLastFour(const SmootherLanes<n>& times, ChunkOf<n>& seconds, GlideEnds& ends)
   {
     using namespace WideLanes;
     constexpr size_t lines = n - 4;
@@ -525,7 +544,9 @@ private:
     // Samples 0 to 5 in the low half, 2 to 7 in the high one: both spans only move.
     if (!onlyMoves(start, target, rows[0], rows[3])) return false;
     Lanes::store(&planned[lines], highHalf(rows[3]));
-    Lanes::store(&firstSeconds[lines], lowHalf(rows[0]));
+    // The register's lines before the four are the high half of the register before it.
+    ends.first[lastFourRegister] = highHalfThenLowHalf(ends.first[lastFourRegister - 1], rows[0]);
+    ends.last[lastFourRegister] = highHalves(ends.last[lastFourRegister - 1], rows[3]);
     const Float8 low01 = interleaveLow(rows[0], rows[1]), high01 = interleaveHigh(rows[0], rows[1]);
     const Float8 low23 = interleaveLow(rows[2], rows[3]), high23 = interleaveHigh(rows[2], rows[3]);
     store(seconds[lines], lowPairs(low01, low23));

@@ -43,6 +43,14 @@ ZORVALITH_WIDE inline PointPairs gathered(const DelayLines<n>& lines, const floa
   return {{_mm256_i32gather_ps(line, older, 4)}, {_mm256_i32gather_ps(line, newerAt, 4)}};
 }
 
+// The points of eight samples that read p[offset] and p[offset + 1], offsets from 0 to 22: three
+// loads and lane picks in place of gathers.
+ZORVALITH_WIDE inline PointPairs pointsWithin(const float* p, Int8 offset)
+{
+  const Float8 a = load(p), b = load(p + 8), c = load(p + 16);
+  return {pick(a, b, c, offset), pick(a, b, c, offset + splat(1))};
+}
+
 // The read between two points, as DelayLines::read forms it.
 ZORVALITH_WIDE inline Float8 between(PointPairs points, Float8 fraction)
 {

@@ -128,6 +128,11 @@ ZORVALITH_WIDE_INLINE Int8 sameBits(Float8 a, Float8 b)
 }
 // The lesser of a and b, lane by lane.
 ZORVALITH_WIDE_INLINE Int8 least(Int8 a, Int8 b) { return {_mm256_min_epi32(a.v, b.v)}; }
+// Whether every lane of a lies from 0 to limit.
+ZORVALITH_WIDE_INLINE bool allWithin(Int8 a, uint32_t limit)
+{
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(a.v, _mm256_set1_epi32(int32_t(limit))), a.v)) == -1;
+}
 // Whether any lane of a mask is set.
 ZORVALITH_WIDE_INLINE bool anyLane(Int8 mask) { return !_mm256_testz_si256(mask.v, mask.v); }
 // Truncation towards zero (exact below 2^31) and back.
@@ -159,6 +164,11 @@ ZORVALITH_WIDE_INLINE Float8 highPairs(Float8 a, Float8 b)
 // [a0 to a3, b0 to b3] and [a4 to a7, b4 to b7]: the low halves of a and b, and their high ones.
 ZORVALITH_WIDE_INLINE Float8 lowHalves(Float8 a, Float8 b) { return {_mm256_permute2f128_ps(a.v, b.v, 0x20)}; }
 ZORVALITH_WIDE_INLINE Float8 highHalves(Float8 a, Float8 b) { return {_mm256_permute2f128_ps(a.v, b.v, 0x31)}; }
+// [a4 to a7, b0 to b3]: the high half of a, then the low half of b.
+ZORVALITH_WIDE_INLINE Float8 highHalfThenLowHalf(Float8 a, Float8 b)
+{
+  return {_mm256_permute2f128_ps(a.v, b.v, 0x21)};
+}
 // The halves of eight lanes as four, and four and four as eight.
 ZORVALITH_WIDE_INLINE Lanes::Float4 lowHalf(Float8 a) { return {_mm256_castps256_ps128(a.v)}; }
 ZORVALITH_WIDE_INLINE Lanes::Float4 highHalf(Float8 a) { return {_mm256_extractf128_ps(a.v, 1)}; }
@@ -325,6 +335,15 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
 {
   const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 3, 4, 1, 2, 5, 6));
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
+}
+
+// Lane index[k] (from 0 to 23) of a, b and c side by side in lane k.
+ZORVALITH_WIDE_INLINE Float8 pick(Float8 a, Float8 b, Float8 c, Int8 index)
+{
+  const __m256 fromA = _mm256_permutevar8x32_ps(a.v, index.v), fromB = _mm256_permutevar8x32_ps(b.v, index.v);
+  const __m256 fromC = _mm256_permutevar8x32_ps(c.v, index.v);
+  const __m256 fromAOrB = _mm256_blendv_ps(fromA, fromB, _mm256_castsi256_ps(_mm256_slli_epi32(index.v, 28))); // bit 3
+  return {_mm256_blendv_ps(fromAOrB, fromC, _mm256_castsi256_ps(_mm256_slli_epi32(index.v, 27)))};            // bit 4
 }
 
 // p[index] in each lane (index in floats).
