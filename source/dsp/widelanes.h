@@ -227,6 +227,17 @@ ZORVALITH_WIDE inline bool onlyMoves(Float8 value, Float8 target, Float8 first, 
   return laneBits(moving & (firstFar & lastFar)) == 0xff && laneBits(sides) == 0;
 }
 
+// onlyMoves for the lanes that do not stand still (still set): each of those, one step on (first)
+// and at last, lies on one side of its target, at least the snap distance away.
+ZORVALITH_WIDE inline bool onlyMovesOrStands(Float8 target, Float8 still, Float8 first, Float8 last)
+{
+  const Float8 snap = splat(snapDistance);
+  const Float8 toFirst = first - target, toLast = last - target;
+  const uint32_t far = laneBits(atLeast(magnitude(toFirst), snap) & atLeast(magnitude(toLast), snap));
+  const uint32_t oneSide = ~laneBits(toFirst ^ toLast) & 0xffu;
+  return ((far & oneSide) | laneBits(still)) == 0xffu;
+}
+
 // glide once per sample of a chunk, from value on: sample m's values go to bySample[m]. Returns
 // whether every value went one way, if at all.
 ZORVALITH_WIDE inline bool glideThrough(Float8 value, Float8 target, Float8 step, Float8 (&bySample)[chunkLength])
@@ -236,8 +247,15 @@ ZORVALITH_WIDE inline bool glideThrough(Float8 value, Float8 target, Float8 step
   bySample[0] = moved;
   for (size_t m = 1; m < chunkLength; ++m) bySample[m] = bySample[m - 1] + step;
   if (onlyMoves(value, target, moved, bySample[chunkLength - 1])) return true;
-  // Some value stands or snaps to its target. Each should still go one way, if at all; as that
-  // costs little to check, it is checked.
+  // A value at its target (or NaN) stands all through the chunk: where the others only move,
+  // those keep their value.
+  const Float8 still = equal(value, target) | eitherNaN(value, target);
+  if (onlyMovesOrStands(target, still, moved, bySample[chunkLength - 1])) {
+    for (size_t m = 0; m < chunkLength; ++m) bySample[m] = select(still, value, bySample[m]);
+    return true;
+  }
+  // Some value snaps to its target. Each should still go one way, if at all; as that costs
+  // little to check, it is checked.
   Float8 rose = splat(0.0f), fell = rose;
   for (size_t m = 0; m < chunkLength; ++m) {
     const Float8 next = glide(value, target, step);

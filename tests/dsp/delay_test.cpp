@@ -174,11 +174,12 @@ ZORVALITH_WIDE bool planAndRead(LineChunk<n>& chunk, const DelayLines<n>& lines,
 enum class Times {
   standing, // at their targets
   gliding,  // to them over 60 samples (ending inside a chunk): the probed line down, the rest up
+  partly,   // the probed line and the odd lines gliding so, the rest at their targets (with steps)
   // The rest short of their targets, beyond the snap distance, with steps too small to move them:
   stuck,    // line 0 within the snap distance, snapping at the first sample
   creeping, // line 0 moving by one unit in the last place a sample
 };
-const char* const timesNames[] = {"standing", "gliding", "stuck", "creeping"};
+const char* const timesNames[] = {"standing", "gliding", "partly", "stuck", "creeping"};
 
 // A chunk reads every line ahead of its writes only where no sample reads a point written in the
 // chunk: sample m (0 to 7) needs 2m + 2 points of delay, so one line at 15 points must send the
@@ -199,7 +200,7 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
     bool accepted; // whether its chunks may read ahead
   } probes[] = {{0.0f, false}, {1.5f, false}, {14.0f, false}, {15.9f, false}, {16.0f, true},
                 {17.5f, true}, {60.0f, true},  {99.0f, true},   {100.0f, false}, {500.0f, false}};
-  for (const Times mode : {Times::standing, Times::gliding, Times::stuck, Times::creeping}) {
+  for (const Times mode : {Times::standing, Times::gliding, Times::partly, Times::stuck, Times::creeping}) {
     for (const auto& probe : probes) {
       SCOPED_TRACE(testing::Message() << probe.points << " points, times " << timesNames[int(mode)]);
       std::vector<float> points(DelayLines<n>::pointsFor(sampleRate, capacity));
@@ -209,13 +210,16 @@ TEST(LineChunk, ReadsAheadOnlyWhereNoReadTouchesTheChunksWrites)
       for (size_t i = 0; i < n; ++i) {
         const float seconds = (i == 5 ? probe.points : 40.0f + float(i)) * pointTime;
         // Line 0 at 40 points (0.02 s) has units of 2^-29 s in the last place.
-        const float shortOf = mode == Times::standing ? 0.0f
-                              : mode == Times::gliding ? (i == 5 ? -0.5f : 0.5f) * seconds
+        const bool glides = mode == Times::gliding || (mode == Times::partly && (i == 5 || i % 2 == 1));
+        const float shortOf = mode == Times::standing || (mode == Times::partly && !glides) ? 0.0f
+                              : glides                 ? (i == 5 ? -0.5f : 0.5f) * seconds
                               : i != 0                 ? 2e-5f
                               : mode == Times::stuck   ? 5e-6f
                                                        : 1.2e-4f;
         times.reset(i, seconds - shortOf);
-        times.push(mode == Times::gliding ? context : longContext, i, seconds);
+        times.push(glides ? context : longContext, i, seconds);
+        // A time that has reached its target keeps the step that took it there.
+        if (mode == Times::partly && !glides) times.step[i] = 1e-3f * seconds;
       }
       SmootherLanes<n> referenceTimes = times; // sample by sample, for the Delays
       LineChunk<n> chunk;
