@@ -163,7 +163,7 @@ public:
   {
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
-    const auto prefetch = lines.prefetchingAhead();
+    const auto prefetch = lines.prefetchingChunkAhead();
     const uint32_t alongRing = reads.alongRing;
     if (alongRing == allLines && reads.full == 0) { // the usual case, without a branch per line
       if (prefetch.on)
@@ -268,7 +268,7 @@ private:
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const int32_t lastStart = int32_t(stride) - int32_t(2 * chunkLength); // 16 points from it fit the ring
-    const auto prefetch = lines.prefetchingAhead();
+    const auto prefetch = lines.prefetchingChunkAhead();
     const __m256i nearest = _mm256_setr_epi32(2, 4, 6, 8, 10, 12, 14, 16);
     Int8 intoChunk = splat(0), someFull = intoChunk, partlyFull = intoChunk;
     for (size_t i = 0; i < n; ++i, line += stride) {
@@ -341,7 +341,7 @@ private:
     // at full capacity they hold it at the longest delay, and the outputs are the newer points.
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
-    const auto prefetch = lines.prefetchingAhead();
+    const auto prefetch = lines.prefetchingChunkAhead();
     // The usual case, without a test for full capacity or the way the reads run per line.
     if (full == 0 && startsFit == allLines) {
       if (prefetch.on)

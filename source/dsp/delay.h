@@ -353,7 +353,8 @@ public:
   struct Prefetch {
     const float* stored;
     size_t size;
-    ptrdiff_t written; // where the lines write ahead
+    ptrdiff_t written;    // where the lines write ahead
+    ptrdiff_t readsAhead; // points ahead of the reads asked for
     bool on;
     void operator()(size_t i, int32_t older) const { (*this)(stored + i * size, older); }
     // The same for the line whose points start at line.
@@ -368,7 +369,7 @@ public:
     void ask(const float* line, const float* p) const
     {
       Lanes::prefetch(line + written);
-      Lanes::prefetch(pointsOn(p, readAhead));
+      Lanes::prefetch(pointsOn(p, readsAhead));
     }
     // The reads of the line whose points start at line from first to last, either way round, at
     // four points evenly apart (every cache line of them up to three cache lines apart): for reads
@@ -383,7 +384,14 @@ public:
   Prefetch prefetchingAhead() const
   {
     // Only lines that outgrow the core's caches are asked for (see largestCachedSize).
-    return {stored, size_t(size), ptrdiff_t(ahead(writeIndex)), size > largestCachedSize};
+    return {stored, size_t(size), ptrdiff_t(ahead(writeIndex)), readAhead, size > largestCachedSize};
+  }
+  // The same for a chunk's reads, 16 points along the ring from any point: mostly two cache lines,
+  // the one that the chunk before read too (and asked for), and the one that holds the last
+  // point. Each chunk asks for the line that holds the next one's last point.
+  Prefetch prefetchingChunkAhead() const
+  {
+    return {stored, size_t(size), ptrdiff_t(ahead(writeIndex)), chunkReadAhead, size > largestCachedSize};
   }
 
   // Silences every line; the write position stays.
@@ -434,6 +442,8 @@ private:
   static constexpr int32_t pointsPerCacheLine = 16;
   static constexpr int32_t writeAhead = 2 * pointsPerCacheLine; // points ahead of the write position
   static constexpr int32_t readAhead = pointsPerCacheLine;      // points ahead of the reads
+  // Points ahead of a chunk's first read: the last point of the next chunk's reads.
+  static constexpr int32_t chunkReadAhead = 2 * pointsPerCacheLine - 1;
   // Lines of up to 16 KB (the allpass sections' rings) stay in the core's caches by themselves;
   // asking for them costs more than it brings.
   static constexpr int32_t largestCachedSize = 4096;
