@@ -178,6 +178,11 @@ template <size_t chains> ZORVALITH_WIDE_INLINE void AllpassChainsChunks<chains>:
   const bool withinRing = at + int32_t(2 * chunkLength) <= int32_t(stride);
   float* line = lines.storage() + first * stride;
   float aroundEnd[width][2 * chunkLength]; // the points, where they turn around the ring's end
+  float* to[width];                        // where each section's points go, set once for both halves
+  float* row = withinRing ? line + at : aroundEnd[0];
+  const size_t rowStride = withinRing ? stride : 2 * chunkLength;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < width; ++i, row += rowStride) to[i] = row;
   Float8 before = load(last);
 #pragma GCC unroll 2
   for (size_t half = 0; half < 2; ++half) {
@@ -191,8 +196,7 @@ template <size_t chains> ZORVALITH_WIDE_INLINE void AllpassChainsChunks<chains>:
     }
     transposeEight(columns, rows);
 #pragma GCC unroll 8
-    for (size_t i = 0; i < width; ++i)
-      store(withinRing ? line + i * stride + at + half * width : &aroundEnd[i][half * width], rows[i]);
+    for (size_t i = 0; i < width; ++i) store(to[i] + half * width, rows[i]);
   }
   store(last, before);
   if (withinRing) return;
