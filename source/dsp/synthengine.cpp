@@ -383,34 +383,36 @@ ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCo
   fdnCascadeMix.process(cascadeMix, chunkLength);
 
   // Networks whose outputs all came ahead whatever their inputs take those after the chunk, at
-  // once. Where every network's outputs came ahead, no sample but through network 0's input waits
-  // for the one before, and the chunk goes at once on 256-bit lanes.
-  bool ahead[fdnCount];
+  // once (one bit each in ahead). Where every network's outputs came ahead, no sample but through
+  // network 0's input waits for the one before, and the chunk goes at once on 256-bit lanes.
+  FeedbackDelayNetworkChunks* const networks = fdnChunks.data(); // a local, which no store can alias
+  uint32_t ahead = 0;
   bool allAhead = true;
   const float* sums[fdnCount];
   for (size_t k = 0; k < fdnCount; ++k) {
-    const FeedbackDelayNetworkChunks& network = fdnChunks[k];
+    const FeedbackDelayNetworkChunks& network = networks[k];
     const bool sumsAhead = networkChunked[k] && network.sumsAhead();
-    ahead[k] = sumsAhead && network.takesAnyInput();
+    ahead |= uint32_t(sumsAhead && network.takesAnyInput()) << k;
     allAhead = allAhead && sumsAhead;
     sums[k] = network.chunkSums();
   }
+  const auto isAhead = [&](size_t k) { return (ahead >> k & 1u) != 0; };
   CascadeChunk<fdnCount> chunk;
   bool atOnce = allAhead && cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
-  for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = ahead[k] || fdnChunks[k].takesInputs(chunk.inputs[k]);
+  for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = isAhead(k) || networks[k].takesInputs(chunk.inputs[k]);
   if (!atOnce) {
     // Where network 0's outputs came ahead for the chunk's first samples whatever its inputs,
     // those samples go through the cascade network by network (each network's samples in order),
     // and the rest one after the other.
     size_t m = 0;
     float level = fdnOutput;
-    FeedbackDelayNetworkChunks& first = fdnChunks[0];
+    FeedbackDelayNetworkChunks& first = networks[0];
     const size_t samplesAhead = networkChunked[0] && first.takesAnyInput() ? first.samplesAhead() : 0;
     float outputs[chunkLength] = {}; // of a network going by sample there
     if (samplesAhead > 0
         && cascadeByNetwork(sums[0], fdnOutput, x, feedbackGain, cascadeMix, chunk, [&](size_t k, const float* inputs) {
-             FeedbackDelayNetworkChunks& network = fdnChunks[k];
-             if (ahead[k]) return sums[k]; // takes its inputs after the chunk
+             FeedbackDelayNetworkChunks& network = networks[k];
+             if (isAhead(k)) return sums[k]; // takes its inputs after the chunk
              if (networkChunked[k] && network.takesAnyInput() && network.samplesAhead() >= samplesAhead) {
                network.takeChunkInputs(inputs); // those of the later samples come with them
                return sums[k];
@@ -427,17 +429,19 @@ ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCo
     }
     for (; m < chunkLength; ++m) {
       level = cascadeSample<fdnCount>(level, x[m], feedbackGain[m], cascadeMix[m], [&](size_t k, float input) {
-        if (ahead[k]) {
+        if (isAhead(k)) {
           chunk.inputs[k][m] = input; // taken after the chunk
           return sums[k][m];
         }
-        return networkChunked[k] ? fdnChunks[k].chunkSample(m, input) : fdnChunks[k].process(input);
+        return networkChunked[k] ? networks[k].chunkSample(m, input) : networks[k].process(input);
       });
       chunk.output[m] = level;
     }
   }
-  for (size_t k = 0; k < fdnCount; ++k)
-    if (atOnce || ahead[k]) fdnChunks[k].takeChunkInputs(chunk.inputs[k]);
+  for (uint32_t taking = atOnce ? (1u << fdnCount) - 1 : ahead; taking != 0; taking &= taking - 1) {
+    const size_t k = size_t(__builtin_ctz(taking));
+    networks[k].takeChunkInputs(chunk.inputs[k]);
+  }
 
   fdnOutput = chunk.output[chunkLength - 1];
   for (size_t m = 0; m < chunkLength; ++m) x[m] = chunk.output[m] * fdnOutputScale;
