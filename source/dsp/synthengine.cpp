@@ -399,7 +399,9 @@ ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCo
   const auto isAhead = [&](size_t k) { return (ahead >> k & 1u) != 0; };
   CascadeChunk<fdnCount> chunk;
   bool atOnce = allAhead && cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
-  for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = isAhead(k) || networks[k].takesInputs(chunk.inputs[k]);
+  constexpr uint32_t everyNetwork = (1u << fdnCount) - 1;
+  if (atOnce && ahead != everyNetwork) // some network at full capacity takes only bounded inputs
+    for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = isAhead(k) || networks[k].takesInputs(chunk.inputs[k]);
   if (!atOnce) {
     // Where network 0's outputs came ahead for the chunk's first samples whatever its inputs,
     // those samples go through the cascade network by network (each network's samples in order),
@@ -438,10 +440,13 @@ ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCo
       chunk.output[m] = level;
     }
   }
-  for (uint32_t taking = atOnce ? (1u << fdnCount) - 1 : ahead; taking != 0; taking &= taking - 1) {
-    const size_t k = size_t(__builtin_ctz(taking));
-    networks[k].takeChunkInputs(chunk.inputs[k]);
-  }
+  if (atOnce)
+    for (size_t k = 0; k < fdnCount; ++k) networks[k].takeChunkInputs(chunk.inputs[k]);
+  else
+    for (uint32_t taking = ahead; taking != 0; taking &= taking - 1) {
+      const size_t k = size_t(__builtin_ctz(taking));
+      networks[k].takeChunkInputs(chunk.inputs[k]);
+    }
 
   fdnOutput = chunk.output[chunkLength - 1];
   for (size_t m = 0; m < chunkLength; ++m) x[m] = chunk.output[m] * fdnOutputScale;
