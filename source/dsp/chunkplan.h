@@ -315,10 +315,19 @@ private:
     const Float8 least = splat(float(2 * chunkLength)), longest = splat(g.longest);
     const Int8 behindFirst = splat(g.writeIndex + g.size);
     Float8 inRange{_mm256_castsi256_ps(_mm256_set1_epi32(-1))};
-    int32_t start[n];   // each line's first read
+    int32_t start[n];       // each line's first read
     uint32_t along = 0;     // lines whose reads run along the ring, two points a sample
     uint32_t startsFit = 0; // lines whose first 16 points from their first read fit the ring
     uint32_t full = 0;      // lines at full capacity
+    // Register k's first reads and the way they run, from its delays' whole points at the chunk's
+    // ends.
+    auto locateRegister = [&](size_t k, Int8 firstWhole, Int8 lastWhole) ZORVALITH_WIDE {
+      const Int8 older{readPosition(behindFirst.v, firstWhole.v, g.size)};
+      store(&start[first(k)], older);
+      const uint32_t fits = alongRingLanes(older, g.size);
+      startsFit |= fits << first(k);
+      along |= (laneBits(equal(firstWhole, lastWhole)) & fits) << first(k);
+    };
     for (size_t k = 0; k < registers; ++k) {
       const Float8 firstPoints = ends.first[k] * rate;
       const Float8 lastPoints = ends.last[k] * rate;
@@ -327,15 +336,20 @@ private:
       const Float8 atFull = atLeast(firstPoints, longest) & atLeast(lastPoints, longest);
       inRange = inRange & (longEnough & (belowFull | atFull));
       full |= laneBits(atFull) << first(k);
-      const Int8 firstWhole = truncate(select(atFull, longest, firstPoints));
-      const Int8 lastWhole = truncate(select(atFull, longest, lastPoints));
-      const Int8 older{readPosition(behindFirst.v, firstWhole.v, g.size)};
-      store(&start[first(k)], older);
-      const uint32_t fits = alongRingLanes(older, g.size);
-      startsFit |= fits << first(k);
-      along |= (laneBits(equal(firstWhole, lastWhole)) & fits) << first(k);
+      // Short of full capacity the clamps leave the delays as they are (so the reads need not
+      // wait for the glide's end); at it, they are located again below.
+      locateRegister(k, truncate(firstPoints), truncate(lastPoints));
     }
     if (laneBits(inRange) != 0xff) return false;
+    if (full != 0) {
+      along = startsFit = 0;
+      for (size_t k = 0; k < registers; ++k) {
+        const Float8 firstPoints = ends.first[k] * rate;
+        const Float8 lastPoints = ends.last[k] * rate;
+        const Float8 atFull = atLeast(firstPoints, longest) & atLeast(lastPoints, longest);
+        locateRegister(k, truncate(select(atFull, longest, firstPoints)), truncate(select(atFull, longest, lastPoints)));
+      }
+    }
 
     // Each delay lies between a chunk's points and full capacity, so locate's clamps leave it;
     // at full capacity they hold it at the longest delay, and the outputs are the newer points.
