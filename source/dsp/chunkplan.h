@@ -415,12 +415,9 @@ private:
                                                      const typename DelayLines<n>::Prefetch& prefetch) const
   {
     using namespace WideLanes;
-    // The next chunk's reads lie within this chunk's first point and the 31 after it, on the
-    // cache lines of the last point read here and of the 16th after it: the one asked for.
-    constexpr int32_t askedAhead = 2 * chunkLength - 1;
     if (along) {
       const float* reading = line + start;
-      if constexpr (asking) prefetch.ask(line, reading + askedAhead);
+      if constexpr (asking) prefetch.ask(line, reading);
       const Float8 points = load(seconds[i]) * Float8{rate}; // in the loads' order
       return ChunkPoints::readAlongFromLoadOrder(reading, points - toFloat(truncate(points)));
     }
@@ -434,7 +431,7 @@ private:
     constexpr int32_t window = 3 * int32_t(chunkLength);
     const Int8 offset = older - splat(firstRead);
     if (firstRead <= int32_t(lines.lineSize()) - window && allWithin(offset, window - 2)) {
-      if constexpr (asking) prefetch.ask(line, firstRead + askedAhead);
+      if constexpr (asking) prefetch.ask(line, firstRead);
       return ChunkPoints::between(ChunkPoints::pointsWithin(line + firstRead, offset), fraction);
     }
     // A delay that changes fast moves the reads faster than along the ring, or back. The points
