@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lanes.h"
+
 namespace SomeDSP {
 
 class DecayEnvelope {
 public:
   // sampleRate in Hz; decays over 0.1 s until the first trigger.
-  explicit DecayEnvelope(float sampleRate)
-    : attack(int32_t(sampleRate * 0.001f)), sampleRate(sampleRate)
+  explicit DecayEnvelope(float sampleRate) : attack(int32_t(sampleRate * 0.001f)), sampleRate(sampleRate)
   {
     decay = decayPerSample(sampleRate * 0.1f);
   }
@@ -48,20 +49,32 @@ public:
   {
     size_t m = 0;
     while (m < samples && counter < attack) out[m++] = process();
-    // Past the attack, process only decays and tests; the level and output stay in locals meanwhile.
-    float decaying = level, last = output;
-    bool ended = terminated;
-    const float factor = decay, floor = threshold;
-    while (m < samples && !ended) {
+    if (m == samples || terminated) return m;
+    // Past the attack, process only decays and tests. The decay goes through every sample first,
+    // with its level in a local, and the test looks for the sample that terminates after, four at
+    // a time: the ones after that sample are left as they are.
+    const size_t first = m;
+    const float factor = decay;
+    float decaying = level;
+    for (size_t k = first; k < samples; ++k) {
       decaying = factor * decaying;
-      last = decaying - floor;
-      out[m++] = last;
-      ended = !(last > 0.0f);
+      out[k] = decaying - threshold;
     }
+    using namespace Lanes;
+    while (m + width <= samples && allLanes(greaterThan(load(&out[m]), splat(0.0f)))) m += width;
+    while (m < samples && out[m] > 0.0f) ++m;
+    if (m == samples) {
+      level = decaying;
+      output = out[m - 1];
+      return m;
+    }
+    // Sample m terminates the envelope; its level once more from the first.
+    decaying = level;
+    for (size_t k = first; k <= m; ++k) decaying = factor * decaying;
     level = decaying;
-    output = last;
-    terminated = ended;
-    return m;
+    output = out[m];
+    terminated = true;
+    return m + 1;
   }
 
   // True once the envelope has finished; the engine skips the stick then.
@@ -75,8 +88,7 @@ private:
   float decayPerSample(float decaySamples) const
   {
     const float attackSamples = float(attack);
-    return decaySamples > attackSamples ? ::powf(threshold, 1.0f / (decaySamples - attackSamples))
-                                        : threshold;
+    return decaySamples > attackSamples ? ::powf(threshold, 1.0f / (decaySamples - attackSamples)) : threshold;
   }
 
   bool terminated = true;

@@ -178,6 +178,28 @@ TEST(VelvetNoise, StartsAtAboutOneImpulsePerThousandSamples)
   EXPECT_NEAR(countImpulses(noise, 100000), 94.4, 1.0);
 }
 
+// Runs of noise samples at once are what as many calls give one by one, for runs of any length:
+// sparse and dense impulses, and a rate below 0 (from a pitch below 0, as a host may send).
+TEST(VelvetNoise, RunsAtOnceMatchCallByCall)
+{
+  for (int16_t pitch : {int16_t(-40), int16_t(0), int16_t(127), int16_t(30000)})
+    for (size_t run = 1; run <= 8; ++run) {
+      VelvetNoise oneByOne(48000.0f, 48000.0), atOnce(48000.0f, 48000.0);
+      oneByOne.generator.state = atOnce.generator.state = stateBeforeLargestDraw();
+      oneByOne.trigger(pitch, 48000.0f);
+      atOnce.trigger(pitch, 48000.0f);
+      std::vector<float> expected, actual;
+      for (size_t m = 0; m < 4000; ++m) expected.push_back(oneByOne.process());
+      while (actual.size() < expected.size()) {
+        float out[8];
+        atOnce.process(out, run);
+        actual.insert(actual.end(), out, out + run);
+      }
+      actual.resize(expected.size());
+      EXPECT_EQ(actual, expected) << "pitch " << pitch << ", runs of " << run;
+    }
+}
+
 constexpr float fs = 48000.0f; // attack: 48 samples
 
 // Runs of envelope samples at once are what as many calls give one by one, through the attack,
