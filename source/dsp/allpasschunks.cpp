@@ -125,11 +125,8 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   if (laneBits(along) == 0xffu) {
     // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the
     // older and newer points of the half's four samples, side by side.
-    int32_t startAt[width]; // each section's first point read, from line on
-    store(startAt, laneNumbers() * splat(int32_t(stride)) + start);
-    const float* row[width];
-#pragma GCC unroll 8
-    for (size_t i = 0; i < width; ++i) row[i] = line + startAt[i];
+    const float* row[width]; // each section's first point read
+    addresses(line, laneNumbers() * splat(int32_t(stride)) + start, row);
 #pragma GCC unroll 2
     for (size_t half = 0; half < 2; ++half) {
       Float8 rows[width], columns[width];

@@ -367,6 +367,16 @@ ZORVALITH_WIDE_INLINE Float8 pick(Float8 a, Float8 b, Float8 c, Int8 index)
 // p[index] in each lane (index in floats).
 ZORVALITH_WIDE_INLINE Float8 gather(const float* p, Int8 index) { return {_mm256_i32gather_ps(p, index.v, 4)}; }
 
+// &p[index] of each lane (index in floats) into at, lane k's in at[k]: in two steps of four.
+ZORVALITH_WIDE_INLINE void addresses(const float* p, Int8 index, const float* (&at)[width])
+{
+  const __m256i base = _mm256_set1_epi64x(int64_t(reinterpret_cast<uintptr_t>(p)));
+  const __m256i low = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(index.v));
+  const __m256i high = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(index.v, 1));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&at[0]), _mm256_add_epi64(base, _mm256_slli_epi64(low, 2)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&at[4]), _mm256_add_epi64(base, _mm256_slli_epi64(high, 2)));
+}
+
 // The same for a chunk whose middle pairs of lanes are swapped already: lane k holds the sample
 // before the one in lane k.
 ZORVALITH_WIDE_INLINE Float8 oneSampleLaterWithMiddlePairsSwapped(Float8 chunk, float before)
