@@ -347,7 +347,8 @@ private:
         const Float8 firstPoints = ends.first[k] * rate;
         const Float8 lastPoints = ends.last[k] * rate;
         const Float8 atFull = atLeast(firstPoints, longest) & atLeast(lastPoints, longest);
-        locateRegister(k, truncate(select(atFull, longest, firstPoints)), truncate(select(atFull, longest, lastPoints)));
+        locateRegister(k, truncate(select(atFull, longest, firstPoints)),
+                       truncate(select(atFull, longest, lastPoints)));
       }
     }
 
@@ -401,8 +402,9 @@ private:
       WideLanes::store(outputs[i], readMoving<asking>(lines, i, line, rate, behind, start[i], true, prefetch));
     for (uint32_t others = ~along & allLines; others != 0; others &= others - 1) {
       const size_t i = size_t(__builtin_ctz(others));
-      WideLanes::store(outputs[i], readMoving<asking>(lines, i, lines.storage() + i * stride, rate, behind, start[i],
-                                                      false, prefetch));
+      WideLanes::store(
+        outputs[i],
+        readMoving<asking>(lines, i, lines.storage() + i * stride, rate, behind, start[i], false, prefetch));
     }
   }
 

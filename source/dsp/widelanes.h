@@ -355,13 +355,14 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
-// Lane index[k] (from 0 to 23) of a, b and c side by side in lane k.
+// Lane index[k] (from 0 to 23) of a, b and c side by side in lane k: bit 3 of the index (moved
+// to the sign bit) chooses between a and b, then bit 4 c.
 ZORVALITH_WIDE_INLINE Float8 pick(Float8 a, Float8 b, Float8 c, Int8 index)
 {
   const __m256 fromA = _mm256_permutevar8x32_ps(a.v, index.v), fromB = _mm256_permutevar8x32_ps(b.v, index.v);
   const __m256 fromC = _mm256_permutevar8x32_ps(c.v, index.v);
-  const __m256 fromAOrB = _mm256_blendv_ps(fromA, fromB, _mm256_castsi256_ps(_mm256_slli_epi32(index.v, 28))); // bit 3
-  return {_mm256_blendv_ps(fromAOrB, fromC, _mm256_castsi256_ps(_mm256_slli_epi32(index.v, 27)))};            // bit 4
+  const __m256 fromAOrB = _mm256_blendv_ps(fromA, fromB, _mm256_castsi256_ps(_mm256_slli_epi32(index.v, 28)));
+  return {_mm256_blendv_ps(fromAOrB, fromC, _mm256_castsi256_ps(_mm256_slli_epi32(index.v, 27)))};
 }
 
 // p[index] in each lane (index in floats).
