@@ -53,17 +53,26 @@ public:
     // A section at full capacity reads back, weighted 0, the input it has just written: only its
     // newer point could come ahead, and its output is completed here as DelayLines::read forms it,
     // four sections at a time.
-    using namespace Lanes;
-    for (uint32_t groups = fullGroups; groups != 0; groups &= groups - 1) {
-      const size_t k = size_t(__builtin_ctz(groups));
-      const Float4 newer = load(&chunkState[m][k]);
-      const Float4 completed = newer - (newer - load(&chunkWritten[m][k])) * splat(0.0f);
-      store(&chunkState[m][k], select(load(&fullMask[k]), completed, newer));
+    const uint32_t groups = fullGroups;
+    if constexpr (laneCount == 2 * Lanes::width) { // one chain: its two groups tested by name
+      if ((groups & 1u) != 0) completeGroup(m, 0);
+      if ((groups >> Lanes::width & 1u) != 0) completeGroup(m, Lanes::width);
+    } else {
+      for (uint32_t left = groups; left != 0; left &= left - 1) completeGroup(m, size_t(__builtin_ctz(left)));
     }
   }
   void endChunk();
 
 private:
+  // completeSample for sections k to k + 3.
+  void completeGroup(size_t m, size_t k)
+  {
+    using namespace Lanes;
+    const Float4 newer = load(&chunkState[m][k]);
+    const Float4 completed = newer - (newer - load(&chunkWritten[m][k])) * splat(0.0f);
+    store(&chunkState[m][k], select(load(&fullMask[k]), completed, newer));
+  }
+
 #if ZORVALITH_WIDE_LANES
   // beginChunk for sections first to first + 7, their times standing still or gliding.
   template <bool standing>
