@@ -38,13 +38,33 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
   if (theSections.lines.lineSize() <= 4 * chunkLength) return false;
   using namespace WideLanes;
   const SmootherLanes<laneCount>& times = theSections.times;
-  uint32_t fullSections = 0; // one bit each
+  const DelayLines<laneCount>& lines = theSections.lines;
+  const auto g = lines.geometry();
+  const size_t stride = lines.lineSize();
+  // Every section's first read and its row's address come first, for all sections: the rows'
+  // loads then wait on nothing but memory, and each group's work overlaps the next one's. A
+  // chunk that readAhead takes has its first sample's times as glide gives them (its value where
+  // it stands), and that sample's delay at the longest where it is at full capacity.
+  Int8 start[laneCount / width];
+  const float* row[laneCount / width][width]; // each section's first point read
+  uint32_t standingGroups = 0;                // bit k / width for sections k to k + 7
   for (size_t k = 0; k < laneCount; k += width) {
     // Standing still, a glide step leaves the times as they are, and the delays stay.
+    const Float8 value = load(&times.value[k]);
+    const Float8 first = WideLanes::glide(value, load(&times.target[k]), load(&times.step[k]));
+    standingGroups |= uint32_t(laneBits(sameBits(first, value)) == 0xff) << (k / width);
+    const Float8 points = first * splat(g.rate), longest = splat(g.longest);
+    const Int8 whole = truncate(select(atLeast(points, longest), longest, points));
+    start[k / width] = Int8{readPosition(splat(g.writeIndex + g.size).v, whole.v, g.size)};
+    addresses(lines.storage() + k * stride, laneNumbers() * splat(int32_t(stride)) + start[k / width], row[k / width]);
+  }
+  uint32_t fullSections = 0; // one bit each
+  for (size_t k = 0; k < laneCount; k += width) {
     const Float8 value = load(&times.value[k]), target = load(&times.target[k]), step = load(&times.step[k]);
-    const bool standing = laneBits(sameBits(WideLanes::glide(value, target, step), value)) == 0xff;
-    if (!(standing ? readAhead<true>(k, value, target, step, fullSections)
-                   : readAhead<false>(k, value, target, step, fullSections)))
+    const Int8 first = start[k / width];
+    if (!((standingGroups >> (k / width) & 1u) != 0
+            ? readAhead<true>(k, value, target, step, first, row[k / width], fullSections)
+            : readAhead<false>(k, value, target, step, first, row[k / width], fullSections)))
       return declines.decline();
   }
   // The first bit of each group of four gathers the group's.
@@ -59,12 +79,15 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
 // the chunk's points long, and either short of the full capacity all through the chunk or at it
 // all through. At full capacity the older point is the sample's own input, weighted 0, and the
 // newer one is taken alone (chunkSample completes it); that is exact where the newer point is
-// finite and not -0, which this checks. Returns false where any of that fails; else adds the full
+// finite and not -0, which this checks. The reads start at start (the first sample's older
+// points), row holding their addresses. Returns false where any of that fails; else adds the full
 // sections to full (bit k for section k).
 template <size_t chains>
 template <bool standing>
 ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, WideLanes::Float8 value,
                                                                   WideLanes::Float8 target, WideLanes::Float8 step,
+                                                                  WideLanes::Int8 start,
+                                                                  const float* const (&row)[WideLanes::width],
                                                                   uint32_t& fullSections)
 {
   using namespace WideLanes;
@@ -105,7 +128,6 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   // Where a delay keeps its whole points through the chunk, the reads of its samples run along
   // the ring, two points a sample, from the first sample's; unless they turn around its end.
   const int32_t size = g.size;
-  const Int8 start{readPosition(splat(g.writeIndex + size).v, whole[0].v, size)};
   const Int8 alongRing = lessThan(start, splat(size - int32_t(2 * chunkLength) + 1));
   const Int8 along = standing ? alongRing : alongRing & equal(whole[0], whole[located - 1]);
   const size_t stride = lines.lineSize();
@@ -125,8 +147,6 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
   if (laneBits(along) == 0xffu) {
     // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the
     // older and newer points of the half's four samples, side by side.
-    const float* row[width]; // each section's first point read
-    addresses(line, laneNumbers() * splat(int32_t(stride)) + start, row);
 #pragma GCC unroll 2
     for (size_t half = 0; half < 2; ++half) {
       Float8 rows[width], columns[width];

@@ -77,7 +77,7 @@ private:
   // beginChunk for sections first to first + 7, their times standing still or gliding.
   template <bool standing>
   bool readAhead(size_t first, WideLanes::Float8 value, WideLanes::Float8 target, WideLanes::Float8 step,
-                 uint32_t& fullSections);
+                 WideLanes::Int8 start, const float* const (&row)[WideLanes::width], uint32_t& fullSections);
 #endif
   // endChunk's writes for sections first to first + 7.
   void writeBehind(size_t first);
