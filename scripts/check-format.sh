@@ -8,6 +8,8 @@ files=(
   source/dsp/cpufeatures.h
   source/dsp/synthengine.h
   source/dsp/synthengine.cpp
+  source/dsp/synthenginechunks.cpp
+  source/dsp/synthenginesteps.h
   source/dsp/feedbackdelaynetwork.h
   source/dsp/plannedreads.h
   source/dsp/feedbackdelaynetworkchunks.h
