@@ -210,7 +210,7 @@ public:
     return true;
   }
 
-  // The smoother values at the chunk's end, and every sample's times, line by line (gliding only).
+  // The smoother values at the chunk's end.
   const float* timesAtEnd() const { return planned; }
   // Line i's time at sample m of the chunk, and over the chunk (gliding only).
   float timeThrough(size_t i, size_t m) const { return seconds[i][WideLanes::middlePairsSwappedLane(m)]; }
@@ -447,9 +447,9 @@ private:
     return ChunkPoints::between(ChunkPoints::gathered(lines, line, older.v), fraction);
   }
 
-  // The reads with every time standing still: located once, as locate would locate every sample;
-  // returns how many samples, from the first, read only before the chunk (sample m needs a delay
-  // of 2m + 2 points).
+  // The reads with every time standing still, into still: located once, as locate would locate
+  // every sample, with how many samples, from the first, read only before the chunk (sample m
+  // needs a delay of 2m + 2 points).
   template <typename Geometry> ZORVALITH_WIDE void locateStill(const Geometry& g, const SmootherLanes<n>& times)
   {
     using namespace WideLanes;
