@@ -339,8 +339,8 @@ public:
     if ((writeIndex >> 1) % (pointsPerCacheLine / 2) == 0) prefetchAhead(older);
   }
 
-  // The same, for a chunk of a cache line of samples: every time. The reads are asked for without
-  // turning around the ring's end: at a line's end the request goes to the next line's start
+  // prefetch's requests, made whenever called (chunks ask through prefetchingChunkAhead). The reads
+  // are asked for without turning around the ring's end: at a line's end the request goes to the next line's start
   // instead, for the last cache line of each round only, and a prefetch never faults.
   void prefetchAhead(const int32_t* older) const
   {
