@@ -355,6 +355,14 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
+// The same for a chunk whose middle pairs of lanes are swapped already: lane k holds the sample
+// before the one in lane k.
+ZORVALITH_WIDE_INLINE Float8 oneSampleLaterWithMiddlePairsSwapped(Float8 chunk, float before)
+{
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 5, 2, 1, 4, 3, 6));
+  return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
+}
+
 // Lane index[k] (from 0 to 23) of a, b and c side by side in lane k: bit 3 of the index (moved
 // to the sign bit) chooses between a and b, then bit 4 c.
 ZORVALITH_WIDE_INLINE Float8 pick(Float8 a, Float8 b, Float8 c, Int8 index)
@@ -376,14 +384,6 @@ ZORVALITH_WIDE_INLINE void addresses(const float* p, Int8 index, const float* (&
   const __m256i high = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(index.v, 1));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&at[0]), _mm256_add_epi64(base, _mm256_slli_epi64(low, 2)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&at[4]), _mm256_add_epi64(base, _mm256_slli_epi64(high, 2)));
-}
-
-// The same for a chunk whose middle pairs of lanes are swapped already: lane k holds the sample
-// before the one in lane k.
-ZORVALITH_WIDE_INLINE Float8 oneSampleLaterWithMiddlePairsSwapped(Float8 chunk, float before)
-{
-  const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 5, 2, 1, 4, 3, 6));
-  return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
 // The last lane of v.
