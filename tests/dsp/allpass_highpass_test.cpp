@@ -126,9 +126,11 @@ template <size_t chains> void expectWideAndChunksGiveTheBitsOfProcess()
             << block << " " << start + m << (atOnce ? " in a chunk" : "");
           ASSERT_EQ(std::memcmp(&expected, &inPart, sizeof expected), 0) << block << " " << start + m;
         }
-        if (atOnce) chunks.endChunk();
-        if (atOnce) parts.completeSample(chunkLength - 1);
-        if (atOnce) parts.endChunk();
+        if (atOnce) {
+          chunks.endChunk();
+          parts.completeSample(chunkLength - 1);
+          parts.endChunk();
+        }
       }
     }
   }

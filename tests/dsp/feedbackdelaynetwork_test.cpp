@@ -208,8 +208,9 @@ TEST(FeedbackDelayNetwork, FourLanesGiveTheBitsOfTheReference)
 // whole chunk at once where every line reaches back before the chunk, or where only a few short
 // lines reach into it and go through it sample by sample (from its first sample or a later
 // one, one line or several, times standing still or gliding), its samples one by one or in runs
-// whose inputs are known ahead. All give the bits of the four-lane path, through gliding and jumping times, short, zero and clamped delays, and the ring's wrap, which a
-// 1000 Hz rate brings often.
+// whose inputs are known ahead. All give the bits of the four-lane path, through gliding and
+// jumping times, short, zero and clamped delays, and the ring's wrap, which a 1000 Hz rate brings
+// often.
 TEST(FeedbackDelayNetwork, WideLanesAndChunksGiveTheBitsOfFourLanes)
 {
   if (!hasWideLanes()) GTEST_SKIP() << "no AVX2 here";
