@@ -1,11 +1,9 @@
 #include "synthengine.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "allpass.h"
 #include "allpasschunks.h"
-#include "chunkedlines.h"
 #include "cpufeatures.h"
 #include "decayenvelope.h"
 #include "delay.h"
@@ -14,7 +12,6 @@
 #include "feedbackdelaynetworkchunks.h"
 #include "highpassbiquad.h"
 #include "networkcascade.h"
-#include "padetanh.h"
 #include "scales.h"
 #include "sineoscillatorchunks.h"
 #include "sineoscillatorlanes.h"
