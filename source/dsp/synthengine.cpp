@@ -311,7 +311,8 @@ template <typename Network> float SynthEngine::fdnCascade(float x, Network&& net
   return fdnOutput * fdnOutputScale;
 }
 
-// The stages are inlined into the chunk's loop, where they take turns; left to itself the compiler calls them.
+// The stages of one sample, their parts around the chains from synthenginesteps.h (the chunk's
+// loop takes those parts in turns itself); inlined into finish.
 template <typename Chain1>
 [[gnu::always_inline]] inline float SynthEngine::allpassStage1(float x, bool saturate, const float* control,
                                                                Chain1&& stage1Chain)
