@@ -1,5 +1,6 @@
 // AllpassChains::process with the section time smoothers and read positions on 256-bit lanes
-// (AVX2, no FMA), eight sections at a time; the signal then passes the sections as in process.
+// (AVX2, no FMA), eight sections at a time, and a chunk's reads and writes the same way; the
+// signal passes the sections as in process either way.
 // Built only for x86-64; the engine calls it when the processor reports AVX2.
 #include "allpasschunks.h"
 
