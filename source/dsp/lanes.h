@@ -46,6 +46,8 @@ inline Float4 select(Float4 mask, Float4 a, Float4 b)
 }
 inline Float4 zeroUnless(Float4 mask, Float4 a) { return {_mm_and_ps(mask.v, a.v)}; }
 inline Float4 magnitude(Float4 a) { return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)}; }
+// std::min(std::max(a, low), high) lane by lane: each keeps a unless its compare holds, so NaN stays.
+inline Float4 clamp(Float4 a, Float4 low, Float4 high) { return {_mm_min_ps(high.v, _mm_max_ps(low.v, a.v))}; }
 
 inline Int4 loadInt(const int32_t* p) { return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))}; }
 inline void store(int32_t* p, Int4 a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a.v); }
@@ -160,6 +162,11 @@ inline Float4 select(Float4 mask, Float4 a, Float4 b)
 }
 inline Float4 zeroUnless(Float4 mask, Float4 a) { return select(mask, a, splat(0.0f)); }
 inline Float4 magnitude(Float4 a) { return each<Float4>([&](size_t i) { return __builtin_fabsf(a.v[i]); }); }
+inline Float4 clamp(Float4 a, Float4 low, Float4 high)
+{
+  const Float4 raised = select(lessThan(a, low), low, a); // std::max(a, low)
+  return select(lessThan(high, raised), high, raised);    // std::min(raised, high)
+}
 
 inline Int4 loadInt(const int32_t* p) { return each<Int4>([&](size_t i) { return p[i]; }); }
 inline void store(int32_t* p, Int4 a)

@@ -248,9 +248,7 @@ template <size_t n> struct LimitedSmootherLanes : SmootherLanes<n> {
     using namespace Lanes;
     for (size_t i = 0; i < n; i += width) {
       const Float4 moved = glide(load(&this->value[i]), load(&this->target[i]), load(&this->step[i]));
-      const Float4 low = load(&lowest[i]), high = load(&highest[i]);
-      const Float4 raised = select(lessThan(moved, low), low, moved); // std::max(moved, low)
-      store(&this->value[i], select(lessThan(high, raised), high, raised)); // std::min(raised, high)
+      store(&this->value[i], clamp(moved, load(&lowest[i]), load(&highest[i])));
     }
   }
 };

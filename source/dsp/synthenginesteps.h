@@ -34,9 +34,7 @@ inline SomeDSP::Lanes::Float4 hostInputs(const float* in)
   using namespace SomeDSP::Lanes;
   using SomeDSP::EngineConstants::inputLimit;
   const Float4 sample = load(in), low = splat(-inputLimit), high = splat(inputLimit);
-  const Float4 raised = select(lessThan(sample, low), low, sample); // std::max(sample, low)
-  const Float4 held = select(lessThan(high, raised), high, raised); // std::min(raised, high)
-  return zeroUnless(equal(sample, sample), held);                   // NaN counts as silence
+  return zeroUnless(equal(sample, sample), clamp(sample, low, high)); // NaN counts as silence
 }
 
 template <size_t samples, typename StickTone>
