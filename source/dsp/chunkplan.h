@@ -74,6 +74,9 @@ public:
     uint32_t full;
     uint32_t alongRing; // lines whose reads run along the ring, two points a sample
     int32_t whole[n];   // the delays' whole points
+    // start as positions in the lines' storage (line i's points from i strides on): one load
+    // gives the address of the line's reads.
+    int32_t startInStorage[n];
 
     // The lines whose reads reach into the chunk's writes.
     ZORVALITH_WIDE uint32_t shortLines() const
@@ -189,9 +192,10 @@ public:
   ZORVALITH_WIDE_INLINE static void readAlongRing(const float* line, size_t stride, const StillReads& reads,
                                                   const typename DelayLines<n>::Prefetch& prefetch, ChunkOf<n>& outputs)
   {
+    const float* const storage = line;
 #pragma GCC unroll 12
     for (size_t i = 0; i < n; ++i, line += stride) {
-      const float* reading = line + reads.start[i];
+      const float* reading = storage + reads.startInStorage[i];
       if constexpr (asking) prefetch.ask(line, reading);
       WideLanes::store(outputs[i], ChunkPoints::readAlongFromLoadOrder(reading, reads.weight(i)));
     }
@@ -226,6 +230,13 @@ private:
   {
     using namespace WideLanes;
     return laneBits(lessThan(first, splat(size - int32_t(2 * chunkLength) + 1)));
+  }
+
+  // Positions at in register k's lines as positions in the lines' storage (size points a line).
+  ZORVALITH_WIDE_INLINE static WideLanes::Int8 inStorage(WideLanes::Int8 at, size_t k, int32_t size)
+  {
+    using namespace WideLanes;
+    return at + (laneNumbers() + splat(int32_t(first(k)))) * splat(size);
   }
 
   // The times of the chunk's first and last samples, register by register: kept in registers, as
@@ -465,6 +476,7 @@ private:
       __m256i whole;
       const Int8 older{locate(g, seconds.v, behind.v, fraction, whole)};
       store(&reads.start[first(k)], older);
+      store(&reads.startInStorage[first(k)], inStorage(older, k, g.size));
       reads.alongRing |= alongRingLanes(older, g.size) << first(k);
       store(&reads.fraction[first(k)], Float8{fraction});
       shortest = least(shortest, Int8{whole});
@@ -500,6 +512,7 @@ private:
     uint32_t alongRing = 0;
     for (size_t k = 0; k < registers; ++k) {
       store(&still.reads.start[first(k)], moved[k]);
+      store(&still.reads.startInStorage[first(k)], inStorage(moved[k], k, g.size));
       alongRing |= alongRingLanes(moved[k], g.size) << first(k);
     }
     still.reads.alongRing = alongRing;
@@ -577,6 +590,7 @@ private:
     uint32_t goodSamples;
   };
   // A chunk either glides or stands.
+  static_assert(sizeof(StillPlan) <= sizeof(ChunkOf<n>), "the standing plan takes no room of its own");
   union {
     ChunkOf<n> seconds; // gliding times over the chunk, line by line, in the loads' order
     StillPlan still;    // standing reads, while stillKnown
