@@ -159,10 +159,11 @@ public:
     const int32_t at = chunkWrite; // the lines' stores might alias it, so it is read once
     const bool withinRing = at + int32_t(2 * chunkLength) <= int32_t(stride);
     if (withinRing && samples == chunkLength) { // the usual case, without a branch per line
+      float* p = line + at;
 #pragma GCC unroll 12
-      for (size_t i = 0; i < n; ++i) {
+      for (size_t i = 0; i < n; ++i, p += stride) {
         const WideLanes::Float8 in = input.inLoadOrder(i);
-        ChunkPoints::writeAlongFromLoadOrder(line + i * stride + at, in, last[i]);
+        ChunkPoints::writeAlongFromLoadOrder(p, in, last[i]);
         last[i] = WideLanes::lastLane(in); // sample 7 in either order
       }
       lines.advance(chunkLength);
