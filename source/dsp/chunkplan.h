@@ -246,6 +246,13 @@ private:
     WideLanes::Float8 last[registers];
   };
 
+  // Each sample's write position over the chunk plus the ring's size: less a delay's whole points,
+  // the sample's read position (readPosition).
+  ZORVALITH_WIDE_INLINE static __m256i behindWrites(const DelayLines<n>& lines)
+  {
+    return _mm256_add_epi32(ChunkPoints::writePositions(lines), _mm256_set1_epi32(int32_t(lines.lineSize())));
+  }
+
   // Lanes whose delay of whole points does not keep sample m (lane m) clear of the 2m + 2 points
   // written so far.
   ZORVALITH_WIDE static __m256i tooShort(__m256i whole, __m256i nearest)
@@ -272,9 +279,9 @@ private:
     const bool oneWay = glide(times, seconds, ends);
 
     using namespace WideLanes;
+    if (oneWay && readInRange(lines, ends, reads, outputs)) return chunkLength;
     const auto g = lines.geometry();
-    const Int8 behind = Int8{ChunkPoints::writePositions(lines)} + splat(g.size);
-    if (oneWay && readInRange(lines, behind.v, ends, reads, outputs)) return chunkLength;
+    const Int8 behind{behindWrites(lines)};
 
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
@@ -317,11 +324,51 @@ private:
   // reaches into the chunk's writes, and this reads every line's outputs over the chunk (the
   // newer points of the lines at full capacity, which go to reads.full) and returns true.
   // Otherwise it returns false.
-  ZORVALITH_WIDE_INLINE bool readInRange(const DelayLines<n>& lines, __m256i behind, const GlideEnds& ends,
-                                         GlidingReads& reads, ChunkOf<n>& outputs) const
+  ZORVALITH_WIDE_INLINE bool readInRange(const DelayLines<n>& lines, const GlideEnds& ends, GlidingReads& reads,
+                                         ChunkOf<n>& outputs) const
   {
     using namespace WideLanes;
     const auto g = lines.geometry();
+    const Float8 rate = splat(g.rate);
+    const Float8 least = splat(float(2 * chunkLength)), longest = splat(g.longest);
+    const Int8 behindFirst = splat(g.writeIndex + g.size);
+    const Int8 pastLastStart = splat(g.size - int32_t(2 * chunkLength) + 1); // 16 points from it fit the ring
+    // The usual case, with few tests: every delay between a chunk's points and full capacity at
+    // both ends, and every line's first 16 points from its first read within the ring.
+    Float8 within{_mm256_castsi256_ps(_mm256_set1_epi32(-1))};
+    Int8 fit = splat(int32_t(-1));
+    uint32_t along = 0; // lines whose reads run along the ring, two points a sample
+    int32_t start[n];   // each line's first read
+    for (size_t k = 0; k < registers; ++k) {
+      const Float8 firstPoints = ends.first[k] * rate;
+      const Float8 lastPoints = ends.last[k] * rate;
+      within = within & (atLeast(firstPoints, least) & atLeast(lastPoints, least))
+        & (lessThan(firstPoints, longest) & lessThan(lastPoints, longest));
+      const Int8 firstWhole = truncate(firstPoints);
+      const Int8 older{readPosition(behindFirst.v, firstWhole.v, g.size)};
+      store(&start[first(k)], older);
+      fit = fit & lessThan(older, pastLastStart);
+      along |= laneBits(equal(firstWhole, truncate(lastPoints))) << first(k);
+    }
+    if (laneBits(within) != 0xff || laneBits(fit) != 0xff) return readInRangeOrFull(lines, ends, reads, outputs);
+    const auto prefetch = lines.prefetchingChunkAhead();
+    if (prefetch.on)
+      readAllMoving<true>(lines, rate.v, start, along, prefetch, outputs);
+    else
+      readAllMoving<false>(lines, rate.v, start, along, prefetch, outputs);
+    reads.full = 0;
+    reads.partlyFull = false;
+    return true;
+  }
+
+  // readInRange for any chunk, where some line is at full capacity or reads around the ring's end
+  // (out of line: it is rare).
+  ZORVALITH_WIDE __attribute__((noinline)) bool readInRangeOrFull(const DelayLines<n>& lines, const GlideEnds& ends,
+                                                                  GlidingReads& reads, ChunkOf<n>& outputs) const
+  {
+    using namespace WideLanes;
+    const auto g = lines.geometry();
+    const __m256i behind = behindWrites(lines);
     const Float8 rate = splat(g.rate);
     const Float8 least = splat(float(2 * chunkLength)), longest = splat(g.longest);
     const Int8 behindFirst = splat(g.writeIndex + g.size);
@@ -368,28 +415,20 @@ private:
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
     const auto prefetch = lines.prefetchingChunkAhead();
-    // The usual case, without a test for full capacity or the way the reads run per line.
-    if (full == 0 && startsFit == allLines) {
-      if (prefetch.on)
-        readAllMoving<true>(lines, rate.v, behind, start, along, prefetch, outputs);
-      else
-        readAllMoving<false>(lines, rate.v, behind, start, along, prefetch, outputs);
-    } else {
-      const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
-      for (size_t i = 0; i < n; ++i, line += stride) {
-        if (full >> i & 1u) {
-          prefetch(line, start[i]);
-          const ChunkPoints::PointPairs pair = along >> i & 1u
-            ? ChunkPoints::pointsAlong(line + start[i])
-            : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
-          WideLanes::store(outputs[i], pair.newer);
-        } else {
-          const bool alongRing = along >> i & 1u;
-          WideLanes::store(outputs[i],
-                           prefetch.on
-                             ? readMoving<true>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch)
-                             : readMoving<false>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch));
-        }
+    const __m256i fullWhole = _mm256_set1_epi32(g.size - 1);
+    for (size_t i = 0; i < n; ++i, line += stride) {
+      if (full >> i & 1u) {
+        prefetch(line, start[i]);
+        const ChunkPoints::PointPairs pair = along >> i & 1u
+          ? ChunkPoints::pointsAlong(line + start[i])
+          : ChunkPoints::gathered(lines, line, WideLanes::readPosition(behind, fullWhole, g.size));
+        WideLanes::store(outputs[i], pair.newer);
+      } else {
+        const bool alongRing = along >> i & 1u;
+        WideLanes::store(outputs[i],
+                         prefetch.on
+                           ? readMoving<true>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch)
+                           : readMoving<false>(lines, i, line, rate.v, behind, start[i], alongRing, prefetch));
       }
     }
     reads.full = full;
@@ -402,15 +441,17 @@ private:
   // asking. Every line is read along the ring first, without a test per line, and then the few
   // whose reads do not run along it (not in along) again, as they run.
   template <bool asking>
-  ZORVALITH_WIDE_INLINE void readAllMoving(const DelayLines<n>& lines, __m256 rate, __m256i behind,
-                                           const int32_t (&start)[n], uint32_t along,
-                                           const typename DelayLines<n>::Prefetch& prefetch, ChunkOf<n>& outputs) const
+  ZORVALITH_WIDE_INLINE void readAllMoving(const DelayLines<n>& lines, __m256 rate, const int32_t (&start)[n],
+                                           uint32_t along, const typename DelayLines<n>::Prefetch& prefetch,
+                                           ChunkOf<n>& outputs) const
   {
     const float* line = lines.storage();
     const size_t stride = lines.lineSize();
+    __m256i behind = _mm256_setzero_si256(); // of no use along the ring
 #pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i, line += stride)
       WideLanes::store(outputs[i], readMoving<asking>(lines, i, line, rate, behind, start[i], true, prefetch));
+    if ((~along & allLines) != 0) behind = behindWrites(lines);
     for (uint32_t others = ~along & allLines; others != 0; others &= others - 1) {
       const size_t i = size_t(__builtin_ctz(others));
       WideLanes::store(
