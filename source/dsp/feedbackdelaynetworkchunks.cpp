@@ -157,6 +157,7 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   Float8 earlier[lineCount];
   for (size_t j = 0; j < lineCount; ++j)
     earlier[j] = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
+#pragma GCC unroll 12
   for (size_t i = 0; i < lineCount; ++i) {
     Float8 row = splat(0.0f);
 #pragma GCC unroll 12
