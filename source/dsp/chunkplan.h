@@ -473,7 +473,7 @@ private:
       const float* reading = line + start;
       if constexpr (asking) prefetch.ask(line, reading);
       const Float8 points = load(seconds[i]) * Float8{rate}; // in the loads' order
-      return ChunkPoints::readAlongFromLoadOrder(reading, points - toFloat(truncate(points)));
+      return ChunkPoints::readAlongFromLoadOrder(reading, points - wholePart(points));
     }
     const Float8 points = timesThrough(i) * Float8{rate};
     const Int8 whole = truncate(points);
