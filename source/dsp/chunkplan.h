@@ -566,6 +566,7 @@ private:
   {
     using namespace WideLanes;
     bool oneWay = true;
+#pragma GCC unroll 4
     for (size_t k = 0; k < registers; ++k) {
       if constexpr (lastFourRegister < registers)
         if (k == lastFourRegister && onlyMovesInLastFour(times, seconds, ends)) break;

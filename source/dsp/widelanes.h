@@ -139,7 +139,10 @@ ZORVALITH_WIDE_INLINE bool anyLane(Int8 mask) { return !_mm256_testz_si256(mask.
 ZORVALITH_WIDE_INLINE Int8 truncate(Float8 a) { return {_mm256_cvttps_epi32(a.v)}; }
 ZORVALITH_WIDE_INLINE Float8 toFloat(Int8 a) { return {_mm256_cvtepi32_ps(a.v)}; }
 // toFloat(truncate(a)) in one step, for a from 0 to below 2^31 (the whole part as a float).
-ZORVALITH_WIDE_INLINE Float8 wholePart(Float8 a) { return {_mm256_round_ps(a.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)}; }
+ZORVALITH_WIDE_INLINE Float8 wholePart(Float8 a)
+{
+  return {_mm256_round_ps(a.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC)};
+}
 // [a0, b0, a1, b1 | a4, b4, a5, b5] and [a2, b2, a3, b3 | a6, b6, a7, b7]: the four-lane
 // interleaves in either half.
 ZORVALITH_WIDE_INLINE Float8 interleaveLow(Float8 a, Float8 b) { return {_mm256_unpacklo_ps(a.v, b.v)}; }
