@@ -65,6 +65,10 @@ public:
   }
   const float* chunkSums() const { return chunkSum; }
   void takeChunkInputs(const float* inputs) { std::memcpy(chunkInput, inputs, sizeof chunkInput); } // inlined
+#if ZORVALITH_WIDE_LANES
+  // The same from a register of them.
+  ZORVALITH_WIDE_INLINE void takeChunkInputs(WideLanes::Float8 inputs) { WideLanes::store(chunkInput, inputs); }
+#endif
   // Lines going sample by sample through the current chunk (one bit each), for tests and profiles.
   uint32_t linesBySampleInChunk() const { return bySampleLines; }
 

@@ -119,74 +119,94 @@ ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCo
   fdnFeedback.process(feedbackGain, chunkLength);
   fdnCascadeMix.process(cascadeMix, chunkLength);
 
-  // Networks whose outputs all came ahead whatever their inputs take those after the chunk, at
-  // once (one bit each in ahead). Where every network's outputs came ahead, no sample but through
-  // network 0's input waits for the one before, and the chunk goes at once on 256-bit lanes.
+  // Where every network's outputs came ahead, no sample but through network 0's input waits for
+  // the one before, and the chunk goes at once on 256-bit lanes. Each network takes its inputs as
+  // they are formed, those of samples that then go one by one again later.
   FeedbackDelayNetworkChunks* const networks = fdnChunks.data(); // a local, which no store can alias
-  uint32_t ahead = 0;
   bool allAhead = true;
-  const float* sums[fdnCount];
-  for (size_t k = 0; k < fdnCount; ++k) {
-    const FeedbackDelayNetworkChunks& network = networks[k];
-    const bool sumsAhead = networkChunked[k] && network.sumsAhead();
-    ahead |= uint32_t(sumsAhead && network.takesAnyInput()) << k;
-    allAhead = allAhead && sumsAhead;
-    sums[k] = network.chunkSums();
+  bool anyInputs = true; // taken by every network
+  for (size_t k = 0; allAhead && k < fdnCount; ++k) {
+    allAhead = networkChunked[k] && networks[k].sumsAhead();
+    anyInputs = anyInputs && networks[k].takesAnyInput();
   }
-  const auto isAhead = [&](size_t k) { return (ahead >> k & 1u) != 0; };
-  CascadeChunk<fdnCount> chunk;
-  bool atOnce = allAhead && cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
-  constexpr uint32_t everyNetwork = (1u << fdnCount) - 1;
-  if (atOnce && ahead != everyNetwork) // some network at full capacity takes only bounded inputs
-    for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = isAhead(k) || networks[k].takesInputs(chunk.inputs[k]);
-  if (!atOnce) {
-    // Where network 0's outputs came ahead for the chunk's first samples whatever its inputs,
-    // those samples go through the cascade network by network (each network's samples in order),
-    // and the rest one after the other.
-    size_t m = 0;
-    float level = fdnOutput;
-    FeedbackDelayNetworkChunks& first = networks[0];
-    const size_t samplesAhead = networkChunked[0] && first.takesAnyInput() ? first.samplesAhead() : 0;
-    float outputs[chunkLength] = {}; // of a network going by sample there
-    if (samplesAhead > 0
-        && cascadeByNetwork(sums[0], fdnOutput, x, feedbackGain, cascadeMix, chunk, [&](size_t k, const float* inputs) {
-             FeedbackDelayNetworkChunks& network = networks[k];
-             if (isAhead(k)) return sums[k]; // takes its inputs after the chunk
-             if (networkChunked[k] && network.takesAnyInput() && network.samplesAhead() >= samplesAhead) {
-               network.takeChunkInputs(inputs); // those of the later samples come with them
-               return sums[k];
-             }
-             if (networkChunked[k])
-               network.chunkSamples(0, samplesAhead, inputs, outputs);
-             else
-               for (size_t n = 0; n < samplesAhead; ++n) outputs[n] = network.process(inputs[n]);
-             return static_cast<const float*>(outputs);
-           })) {
-      first.takeChunkInputs(chunk.inputs[0]);
-      m = samplesAhead;
-      level = chunk.output[m - 1];
-    }
-    for (; m < chunkLength; ++m) {
-      level = cascadeSample<fdnCount>(level, x[m], feedbackGain[m], cascadeMix[m], [&](size_t k, float input) {
-        if (isAhead(k)) {
-          chunk.inputs[k][m] = input; // taken after the chunk
-          return sums[k][m];
-        }
-        return networkChunked[k] ? networks[k].chunkSample(m, input) : networks[k].process(input);
-      });
-      chunk.output[m] = level;
+  float output[chunkLength];
+  const auto endCascade = [&](const float* cascadeOutput) {
+    fdnOutput = cascadeOutput[chunkLength - 1];
+    for (size_t m = 0; m < chunkLength; ++m) x[m] = cascadeOutput[m] * fdnOutputScale;
+  };
+#if ZORVALITH_WIDE_LANES
+  using WideLanes::Float8;
+  if (allAhead && anyInputs) {
+    const auto takingAfter = [&](size_t k, Float8 inputs) ZORVALITH_WIDE {
+      networks[k].takeChunkInputs(inputs);
+      return networks[k].chunkSums();
+    };
+    networks[0].takeChunkInputs(
+      cascadeByNetwork<fdnCount>(networks[0].chunkSums(), fdnOutput, x, feedbackGain, cascadeMix, output, takingAfter));
+    endCascade(output);
+    return;
+  }
+#endif
+  if (allAhead) { // some network at full capacity takes only bounded inputs
+    const float* sums[fdnCount];
+    for (size_t k = 0; k < fdnCount; ++k) sums[k] = networks[k].chunkSums();
+    CascadeChunk<fdnCount> chunk;
+    bool atOnce = cascadeOnWideLanes(sums, fdnOutput, x, feedbackGain, cascadeMix, chunk);
+    for (size_t k = 0; atOnce && k < fdnCount; ++k) atOnce = networks[k].takesInputs(chunk.inputs[k]);
+    if (atOnce) {
+      for (size_t k = 0; k < fdnCount; ++k) networks[k].takeChunkInputs(chunk.inputs[k]);
+      endCascade(chunk.output);
+      return;
     }
   }
-  if (atOnce)
-    for (size_t k = 0; k < fdnCount; ++k) networks[k].takeChunkInputs(chunk.inputs[k]);
-  else
-    for (uint32_t taking = ahead; taking != 0; taking &= taking - 1) {
-      const size_t k = size_t(__builtin_ctz(taking));
-      networks[k].takeChunkInputs(chunk.inputs[k]);
-    }
 
-  fdnOutput = chunk.output[chunkLength - 1];
-  for (size_t m = 0; m < chunkLength; ++m) x[m] = chunk.output[m] * fdnOutputScale;
+  // Where network 0's outputs came ahead for the chunk's first samples whatever its inputs, those
+  // samples go through the cascade network by network (each network's samples in order), and the
+  // rest one after the other.
+  size_t m = 0;
+  float level = fdnOutput;
+  float firstInputs[chunkLength]; // network 0's, where its first samples went network by network
+#if ZORVALITH_WIDE_LANES
+  FeedbackDelayNetworkChunks& first = networks[0];
+  const size_t samplesAhead = networkChunked[0] && first.takesAnyInput() ? first.samplesAhead() : 0;
+  if (samplesAhead > 0) {
+    // Each network takes those samples' inputs at once where its outputs came ahead as far (most
+    // do: so hinted, the cascade's level stays in a register past the calls of the others), else
+    // goes through them one by one.
+    float in[chunkLength];
+    float out[chunkLength] = {}; // of a network going by sample there
+    const auto firstSamples = [&](size_t k, Float8 inputs) ZORVALITH_WIDE {
+      FeedbackDelayNetworkChunks& network = networks[k];
+      if (__builtin_expect(networkChunked[k] && network.takesAnyInput() && network.samplesAhead() >= samplesAhead, 1)) {
+        network.takeChunkInputs(inputs); // those of the later samples come again with them
+        return network.chunkSums();
+      }
+      WideLanes::store(in, inputs);
+      if (networkChunked[k])
+        network.chunkSamples(0, samplesAhead, in, out);
+      else
+        for (size_t n = 0; n < samplesAhead; ++n) out[n] = network.process(in[n]);
+      return static_cast<const float*>(out);
+    };
+    WideLanes::store(
+      firstInputs,
+      cascadeByNetwork<fdnCount>(first.chunkSums(), fdnOutput, x, feedbackGain, cascadeMix, output, firstSamples));
+    first.takeChunkInputs(firstInputs);
+    m = samplesAhead;
+    level = output[m - 1];
+  }
+#else
+  constexpr size_t samplesAhead = 0; // no network takes a chunk at once
+#endif
+  for (; m < chunkLength; ++m) {
+    // Network 0's input of the first sample after those came with theirs.
+    const float input0 = m != 0 && m == samplesAhead ? firstInputs[m] : padeTanh(feedbackGain[m] * level + x[m]);
+    level = cascadeFrom<fdnCount>(input0, cascadeMix[m], [&](size_t k, float input) {
+      return networkChunked[k] ? networks[k].chunkSample(m, input) : networks[k].process(input);
+    });
+    output[m] = level;
+  }
+  endCascade(output);
 }
 
 ZORVALITH_WIDE void SynthEngine::outputChunk(const Block& block, size_t start, const float (*control)[controlCount],
