@@ -73,18 +73,13 @@ public:
     float fraction[n];
     uint32_t full;
     uint32_t alongRing; // lines whose reads run along the ring, two points a sample
-    int32_t whole[n];   // the delays' whole points
+    uint32_t intoChunk; // lines whose delays of whole points are shorter than a chunk's points
     // start as positions in the lines' storage (line i's points from i strides on): one load
     // gives the address of the line's reads.
     int32_t startInStorage[n];
 
     // The lines whose reads reach into the chunk's writes.
-    ZORVALITH_WIDE uint32_t shortLines() const
-    {
-      uint32_t lines = 0;
-      for (size_t i = 0; i < n; ++i) lines |= uint32_t(whole[i] < int32_t(2 * chunkLength)) << i;
-      return lines;
-    }
+    uint32_t shortLines() const { return intoChunk; }
     // Takes line i's reads down, sample by sample.
     ZORVALITH_WIDE void takeDown(const DelayLines<n>& lines, size_t i, LineReads& line) const
     {
@@ -508,6 +503,7 @@ private:
     StillReads& reads = still.reads;
     reads.full = 0;
     reads.alongRing = 0;
+    reads.intoChunk = 0;
     const Int8 behind = splat(g.writeIndex + g.size);
     Int8 shortest = splat(int32_t(2 * chunkLength));
     for (size_t k = 0; k < registers; ++k) {
@@ -522,7 +518,7 @@ private:
       store(&reads.fraction[first(k)], Float8{fraction});
       shortest = least(shortest, Int8{whole});
       reads.full |= laneBits(Int8{fullLanes(whole, g.size)}) << first(k);
-      store(&reads.whole[first(k)], Int8{whole});
+      reads.intoChunk |= laneBits(lessThan(Int8{whole}, splat(int32_t(2 * chunkLength)))) << first(k);
     }
     still.goodSamples = uint32_t(leastLane(shortest) / 2);
     still.writeIndex = g.writeIndex;
