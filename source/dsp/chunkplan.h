@@ -446,13 +446,39 @@ private:
 #pragma GCC unroll 4
     for (size_t i = 0; i < n; ++i, line += stride)
       WideLanes::store(outputs[i], readMoving<asking>(lines, i, line, rate, behind, start[i], true, prefetch));
-    if ((~along & allLines) != 0) behind = behindWrites(lines);
+    bool behindKnown = false;
     for (uint32_t others = ~along & allLines; others != 0; others &= others - 1) {
       const size_t i = size_t(__builtin_ctz(others));
-      WideLanes::store(
-        outputs[i],
-        readMoving<asking>(lines, i, lines.storage() + i * stride, rate, behind, start[i], false, prefetch));
+      line = lines.storage() + i * stride;
+      WideLanes::Float8 output;
+      if (!readMovedByOne(lines, i, line, rate, start[i], output)) {
+        if (!behindKnown) behind = behindWrites(lines);
+        behindKnown = true;
+        output = readMoving<asking>(lines, i, line, rate, behind, start[i], false, prefetch);
+      }
+      WideLanes::store(outputs[i], output);
     }
+  }
+
+  // Line i's outputs over a chunk in range (readInRange) short of full capacity, its points from
+  // line on, where its delay crosses one whole point at most within the chunk and its reads, from
+  // start on, reach no further than 17 points, within the ring: into output, returning true.
+  // Otherwise returns false. (The points were asked for as if along the ring.)
+  ZORVALITH_WIDE_INLINE bool readMovedByOne(const DelayLines<n>& lines, size_t i, const float* line, __m256 rate,
+                                            int32_t start, WideLanes::Float8& output) const
+  {
+    using namespace WideLanes;
+    const Float8 points = load(seconds[i]) * Float8{rate}; // in the loads' order
+    const Int8 whole = truncate(points);
+    // Each sample reads two points on from the one before, and one more where the delay loses
+    // a whole point, one less where it gains one: moved points on from along the ring.
+    const Int8 moved = Int8{firstLane(whole.v)} - whole;
+    if (start > int32_t(lines.lineSize()) - int32_t(2 * chunkLength + 1) || !allWithin(moved + splat(1), 2))
+      return false;
+    const Float8 fraction = points - toFloat(whole);
+    output = middlePairsSwapped(
+      ChunkPoints::between(ChunkPoints::pointsMovedByOneFromLoadOrder(line + start, moved), fraction));
+    return true;
   }
 
   // Line i's outputs over a chunk in range (readInRange) short of full capacity, from its points

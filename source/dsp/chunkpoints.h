@@ -51,6 +51,20 @@ ZORVALITH_WIDE inline PointPairs pointsWithin(const float* p, Int8 offset)
   return {pick(a, b, c, offset), pick(a, b, c, offset + splat(1))};
 }
 
+// The points, in the order in which the loads leave the samples (their middle pairs swapped), of
+// eight samples that read p[2m + moved] and the point after it, moved from -1 to 1 by sample (by
+// lane, in that order) and 0 for the first sample: among p[0] to p[16].
+ZORVALITH_WIDE inline PointPairs pointsMovedByOneFromLoadOrder(const float* p, Int8 moved)
+{
+  const Float8 a = load(p), b = load(p + 8);
+  const Float8 even = evenLanes(a, b), odd = oddLanes(a, b); // p[2m] and p[2m + 1]
+  const Float8 earlier{_mm256_castsi256_ps(equal(moved, splat(-1)).v)};
+  const Float8 later{_mm256_castsi256_ps(equal(moved, splat(1)).v)};
+  const Float8 oddBefore = oneSampleLaterWithMiddlePairsSwapped(odd, 0.0f);     // p[2m - 1], m > 0
+  const Float8 evenAfter = oneSampleEarlierWithMiddlePairsSwapped(even, p[16]); // p[2m + 2]
+  return {select(later, odd, select(earlier, oddBefore, even)), select(later, evenAfter, select(earlier, even, odd))};
+}
+
 // The read between two points, as DelayLines::read forms it.
 ZORVALITH_WIDE inline Float8 between(PointPairs points, Float8 fraction)
 {

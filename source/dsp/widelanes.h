@@ -368,6 +368,14 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterWithMiddlePairsSwapped(Float8 chunk, 
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
 }
 
+// The same one sample earlier: lane k holds the sample after the one in lane k, the last lane
+// after, the sample after the chunk.
+ZORVALITH_WIDE_INLINE Float8 oneSampleEarlierWithMiddlePairsSwapped(Float8 chunk, float after)
+{
+  const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(1, 4, 3, 6, 5, 2, 7, 0));
+  return {_mm256_blend_ps(rotated, _mm256_set1_ps(after), 0x80)};
+}
+
 // Lane index[k] (from 0 to 23) of a, b and c side by side in lane k: bit 3 of the index (moved
 // to the sign bit) chooses between a and b, then bit 4 c.
 ZORVALITH_WIDE_INLINE Float8 pick(Float8 a, Float8 b, Float8 c, Int8 index)
