@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 namespace SomeDSP {
 
@@ -23,39 +24,75 @@ public:
 
     const double a0 = 1.0 + alpha; // unnormalized
     const double r = 1.0 / a0;
-    b0 = (cosOmega + 1.0) * 0.5 * r;
-    b1 = -((cosOmega + 1.0) * r);
-    b2 = b0;
-    a1 = (-2.0 * cosOmega) * r;
-    a2 = (1.0 - alpha) * r;
+    Coefficients& k = coefficients;
+    k.b0 = (cosOmega + 1.0) * 0.5 * r;
+    k.b1 = -((cosOmega + 1.0) * r);
+    k.b2 = k.b0;
+    k.a1 = (-2.0 * cosOmega) * r;
+    k.a2 = (1.0 - alpha) * r;
   }
 
   // Filters one sample; a non-finite result is returned once and silences the filter.
   double process(double x)
   {
-    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
+    const double y = step(coefficients, state, x);
     if (!std::isfinite(y)) clear();
     return y;
+  }
+
+  // process on each of the samples x in order, in place; meanwhile the coefficients and state
+  // stay in registers.
+  template <size_t samples> void process(double (&x)[samples])
+  {
+    const Coefficients k = coefficients; // locals, which no store can alias
+    State s = state;
+#pragma GCC unroll 8
+    for (size_t i = 0; i < samples; ++i) {
+      x[i] = step(k, s, x[i]);
+      if (!std::isfinite(x[i])) return silenced(x, i);
+    }
+    state = s;
   }
 
   // Zeroes coefficients and state: silence until the next setCutoff.
   void clear()
   {
-    b0 = b1 = b2 = a1 = a2 = 0.0;
-    x1 = x2 = y1 = y2 = 0.0;
+    coefficients = {};
+    state = {};
   }
 
 private:
   static constexpr double twoPi = 6.283185307179586;
   static constexpr double minimumQ = 1e-5;
 
+  struct Coefficients {
+    double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0; // normalized by a0
+  };
+  struct State {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+
+  // The filter's output for x, its state moved on.
+  static double step(const Coefficients& k, State& s, double x)
+  {
+    const double y = k.b0 * x + k.b1 * s.x1 + k.b2 * s.x2 - k.a1 * s.y1 - k.a2 * s.y2;
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+  }
+
+  // The chunk's process from sample i on, whose output was not finite: silent from there on.
+  template <size_t samples> [[gnu::cold, gnu::noinline]] void silenced(double (&x)[samples], size_t i)
+  {
+    clear();
+    for (size_t j = i + 1; j < samples; ++j) x[j] = process(x[j]);
+  }
+
   double sampleRate;
-  double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0; // normalized by a0
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  Coefficients coefficients;
+  State state;
 };
 
 } // namespace SomeDSP

@@ -145,6 +145,10 @@ private:
   float allpassStage1Output();
   float allpassStage2Input(float h1, const float* control);
   float allpassStage2Output(float x, float h1, const float* control, SomeDSP::Lanes::Float4 chainOutputs);
+  // Stage 2's output in its parts: the mean of the chains' outputs (fed back, and then
+  // high-passed into h2), and the stages' outputs h1 and h2 mixed with x.
+  float allpassStage2Sum(SomeDSP::Lanes::Float4 chainOutputs);
+  static float allpassStagesMix(float x, float h1, double h2, const float* control);
   // The tremolo and the output gain on x, written to sample i of both outputs.
   void output(const Block& block, size_t i, const float* control, float x);
   // The same for the chunk's samples x from start on, each with its controls and its tremolo sine

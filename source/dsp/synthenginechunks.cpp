@@ -79,13 +79,16 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
     if (m > 0) chain2Chunks->completeSample(m - 1);
     stage2Signals = chain2Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain2::entering(v));
   };
+  // Stage 2's high-pass feeds nothing back: it takes the chunk's samples after the loop, in one go.
+  double stage2Means[chunkLength]; // of the chains' outputs, high-passed after the loop
+  float stage1Results[chunkLength];
   auto stage2End = [&](size_t m, float h1) {
     if (chain2Chunked) stage2Signals = chain2Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage2Signals);
-    return allpassStage2Output(resonated[m], h1, control[m], stage2Signals);
+    stage2Means[m] = double(allpassStage2Sum(stage2Signals));
+    stage1Results[m] = h1;
   };
   stage1Begin(0);
   float h1 = stage1End(0);
-  float mixed[chunkLength];
   float lfo[chunkLength];
   static_assert(fdnCount == chunkLength); // one network's end a sample
   for (size_t m = 0; m < chunkLength; ++m) {
@@ -94,7 +97,7 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
     stage2Begin(m, h1);
     if (networkChunked[m]) fdnChunks[m].endChunk();
     const float nextH1 = stage1Ahead ? stage1End(m + 1) : 0.0f;
-    mixed[m] = stage2End(m, h1);
+    stage2End(m, h1);
     h1 = nextH1;
     // The networks do not hear the stages, so each begins the next chunk here, where its work
     // fills the waits of the stages' serial computations.
@@ -107,6 +110,10 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
   if (chain1Chunked) chain1Chunks->endChunk();
   if (chain2Chunked) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
+  highpass2->process(stage2Means);
+  float mixed[chunkLength];
+  for (size_t m = 0; m < chunkLength; ++m)
+    mixed[m] = allpassStagesMix(resonated[m], stage1Results[m], stage2Means[m], control[m]);
 
   outputChunk(block, start, control, lfo, mixed);
 }

@@ -98,10 +98,19 @@ size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samp
 [[gnu::always_inline]] inline float SynthEngine::allpassStage2Output(float x, float h1, const float* control,
                                                                      SomeDSP::Lanes::Float4 chainOutputs)
 {
+  return allpassStagesMix(x, h1, highpass2->process(double(allpassStage2Sum(chainOutputs))), control);
+}
+
+[[gnu::always_inline]] inline float SynthEngine::allpassStage2Sum(SomeDSP::Lanes::Float4 chainOutputs)
+{
   static_assert(chain2Count == SomeDSP::Lanes::width);
   const float chainSum = SomeDSP::Lanes::sumInLaneOrder(chainOutputs);
   stage2State = chainSum * 0.25f;
-  const double h2 = highpass2->process(double(chainSum * 0.25f));
+  return stage2State;
+}
+
+[[gnu::always_inline]] inline float SynthEngine::allpassStagesMix(float x, float h1, double h2, const float* control)
+{
   const float stagesSum = float(h2 * 4.0 + double(h1));
   return x + (stagesSum - x) * control[allpassMix];
 }

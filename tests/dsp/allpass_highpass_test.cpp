@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -228,6 +230,32 @@ TEST_F(HighpassTest, SilentInputAfterNonFiniteOutputLeavesAClearedFilter)
     f.setCutoff(10.0, 0.01);
     EXPECT_EQ(run(f, input), run(fresh, input));
   }
+}
+
+TEST_F(HighpassTest, ChunkGivesTheBitsOfProcessSampleBySample)
+{
+  // Where a chunk's output turns non-finite, the rest of it and the next chunk come out silent.
+  const double chunk[] = {1.0, -0.5, 0.25, 3.0, -2.0, 0.75, 0.0, 1.5};
+  constexpr size_t samples = std::size(chunk);
+  constexpr size_t none = samples;
+  for (double bad : nonFinite)
+    for (size_t at : {none, size_t(0), size_t(3), samples - 1}) {
+      SCOPED_TRACE(testing::Message() << bad << " at " << at);
+      HighpassBiquad byChunk(48000.0), bySample(48000.0);
+      byChunk.setCutoff(40.0, 0.5);
+      bySample.setCutoff(40.0, 0.5);
+      bySample.process(0.5);
+      byChunk.process(0.5);
+      for (int round = 0; round < 2; ++round) {
+        double x[samples];
+        std::copy(std::begin(chunk), std::end(chunk), x);
+        if (round == 0 && at != none) x[at] = bad;
+        double expected[samples];
+        for (size_t i = 0; i < samples; ++i) expected[i] = bySample.process(x[i]);
+        byChunk.process(x);
+        EXPECT_EQ(std::memcmp(x, expected, sizeof x), 0) << "round " << round;
+      }
+    }
 }
 
 } // namespace
