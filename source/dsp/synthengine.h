@@ -111,6 +111,11 @@ private:
   // has run); where chunkFollows, the networks begin the block's next chunk within this one, and
   // networkChunked then says it for that chunk.
   void renderChunk(const Block& block, size_t start, bool (&networkChunked)[fdnCount], bool chunkFollows);
+  // renderChunk once the chains began the chunk, saying which take it at once; compiled apart for
+  // chunks that both take, where it tests neither.
+  template <bool bothChainsChunked>
+  ZORVALITH_WIDE void renderChunkWith(const Block& block, size_t start, bool (&networkChunked)[fdnCount],
+                                      bool chunkFollows, bool chain1Chunked, bool chain2Chunked);
   // Begins a chunk for every network, saying which take it at once (none when they are off).
   void beginNetworkChunks(const Block& block, bool (&networkChunked)[fdnCount]);
   // The networks' cascade over the chunk on its excitation x, which it replaces by the cascade's

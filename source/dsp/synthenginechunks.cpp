@@ -29,6 +29,17 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
   // lanes); the others go sample by sample. Either way the samples pass in order.
   const bool chain1Chunked = chain1Chunks->beginChunk();
   const bool chain2Chunked = chain2Chunks->beginChunk();
+  if (chain1Chunked && chain2Chunked)
+    renderChunkWith<true>(block, start, networkChunked, chunkFollows, true, true);
+  else
+    renderChunkWith<false>(block, start, networkChunked, chunkFollows, chain1Chunked, chain2Chunked);
+}
+
+// Built for the processors that take this path, as renderChunk.
+template <bool bothChainsChunked>
+ZORVALITH_WIDE void SynthEngine::renderChunkWith(const Block& block, size_t start, bool (&networkChunked)[fdnCount],
+                                                 bool chunkFollows, bool chain1Chunked, bool chain2Chunked)
+{
   float stickTone[chunkLength];
   const bool stickChunked = !envelope->isTerminated() && oscillatorChunks->beginChunk(stickTone);
 
@@ -55,11 +66,18 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
   constexpr size_t sectionCount = AllpassChain::sectionCount;
   using Chain1 = AllpassChainsChunks<1>;
   using Chain2 = AllpassChainsChunks<chain2Count>;
+  // Stage 2's high-pass feeds nothing back: it takes the chunk's samples after the loop, in one go.
+  double stage2Means[chunkLength]; // of the chains' outputs, high-passed after the loop
+  float stage1Results[chunkLength];
+  const bool chunked1 = bothChainsChunked || chain1Chunked;
+  const bool chunked2 = bothChainsChunked || chain2Chunked;
+  const bool saturate = block.saturate;
+  const bool beginNext = chunkFollows && block.fdnOn;
   float stage1Signal = 0.0f;     // between stage 1's parts
   Lanes::Float4 stage2Signals{}; // between stage 2's parts, one chain a lane
   auto stage1Begin = [&](size_t m) {
-    const float v = allpassStage1Input(resonated[m], block.saturate, control[m]);
-    if (!chain1Chunked) {
+    const float v = allpassStage1Input(resonated[m], saturate, control[m]);
+    if (!chunked1) {
       stage1Output = chain1Chunks->process(v);
       return;
     }
@@ -67,48 +85,50 @@ ZORVALITH_WIDE void SynthEngine::renderChunk(const Block& block, size_t start, b
     stage1Signal = chain1Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain1::entering(v));
   };
   auto stage1End = [&](size_t m) {
-    if (chain1Chunked) stage1Output = chain1Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage1Signal);
+    if (chunked1) stage1Output = chain1Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage1Signal);
     return allpassStage1Output();
   };
   auto stage2Begin = [&](size_t m, float h1) {
     const float v = allpassStage2Input(h1, control[m]);
-    if (!chain2Chunked) {
+    if (!chunked2) {
       stage2Signals = chain2Chunks->process(v);
       return;
     }
     if (m > 0) chain2Chunks->completeSample(m - 1);
     stage2Signals = chain2Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain2::entering(v));
   };
-  // Stage 2's high-pass feeds nothing back: it takes the chunk's samples after the loop, in one go.
-  double stage2Means[chunkLength]; // of the chains' outputs, high-passed after the loop
-  float stage1Results[chunkLength];
   auto stage2End = [&](size_t m, float h1) {
-    if (chain2Chunked) stage2Signals = chain2Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage2Signals);
+    if (chunked2) stage2Signals = chain2Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage2Signals);
     stage2Means[m] = double(allpassStage2Sum(stage2Signals));
     stage1Results[m] = h1;
   };
-  stage1Begin(0);
-  float h1 = stage1End(0);
   float lfo[chunkLength];
-  static_assert(fdnCount == chunkLength); // one network's end a sample
-  for (size_t m = 0; m < chunkLength; ++m) {
+  // Sample m, from stage 1's output h1 of it; returns that of the next sample. The first and
+  // last samples go apart from the loop, which then tests neither.
+  auto sample = [&](size_t m, float h1) __attribute__((always_inline))
+  {
     const bool stage1Ahead = m + 1 < chunkLength;
     if (stage1Ahead) stage1Begin(m + 1);
     stage2Begin(m, h1);
     if (networkChunked[m]) fdnChunks[m].endChunk();
     const float nextH1 = stage1Ahead ? stage1End(m + 1) : 0.0f;
     stage2End(m, h1);
-    h1 = nextH1;
     // The networks do not hear the stages, so each begins the next chunk here, where its work
     // fills the waits of the stages' serial computations.
-    if (chunkFollows && block.fdnOn) networkChunked[m] = fdnChunks[m].beginChunk();
+    if (beginNext) networkChunked[m] = fdnChunks[m].beginChunk();
     // Nor does the tremolo's sine, whose phase steps on here in the same order.
     lfo[m] = tremoloLfo(control[m][tremoloFrequency]);
-  }
-  if (chain1Chunked) chain1Chunks->completeSample(chunkLength - 1);
-  if (chain2Chunked) chain2Chunks->completeSample(chunkLength - 1);
-  if (chain1Chunked) chain1Chunks->endChunk();
-  if (chain2Chunked) chain2Chunks->endChunk();
+    return nextH1;
+  };
+  stage1Begin(0);
+  float h1 = sample(0, stage1End(0));
+  static_assert(fdnCount == chunkLength); // one network's end a sample
+  for (size_t m = 1; m + 1 < chunkLength; ++m) h1 = sample(m, h1);
+  sample(chunkLength - 1, h1);
+  if (chunked1) chain1Chunks->completeSample(chunkLength - 1);
+  if (chunked2) chain2Chunks->completeSample(chunkLength - 1);
+  if (chunked1) chain1Chunks->endChunk();
+  if (chunked2) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
   highpass2->process(stage2Means);
   float mixed[chunkLength];

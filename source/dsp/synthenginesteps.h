@@ -37,8 +37,10 @@ inline SomeDSP::Lanes::Float4 hostInputs(const float* in)
   return zeroUnless(equal(sample, sample), clamp(sample, low, high)); // NaN counts as silence
 }
 
+// Inlined into each of the chunk's renderings, as into the sample's.
 template <size_t samples, typename StickTone>
-size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samples], StickTone&& stickTone)
+[[gnu::always_inline]] inline size_t SynthEngine::excitation(const Block& block, size_t start, float (&x)[samples],
+                                                             StickTone&& stickTone)
 {
   pulse.process(x, samples);
   auto addInput = [&](const float* in) {
