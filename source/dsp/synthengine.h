@@ -165,6 +165,9 @@ private:
   // The tremolo's sine one sample on at frequency (Hz), in [0, 1]; x with the tremolo's delayed
   // sample mixed in.
   float tremoloLfo(float frequency);
+  // tremoloLfo in its parts: the sine, one sample on, and the lfo of it.
+  float tremoloSine(float frequency);
+  static float tremoloLfoOfSine(float sine);
   float withTremolo(float x, float delayed, float lfo, const float* control);
 
   float sampleRate = 44100.0f; // Hz

@@ -67,8 +67,8 @@ ZORVALITH_WIDE void SynthEngine::renderChunkWith(const Block& block, size_t star
   using Chain1 = AllpassChainsChunks<1>;
   using Chain2 = AllpassChainsChunks<chain2Count>;
   // Stage 2's high-pass feeds nothing back: it takes the chunk's samples after the loop, in one go.
-  double stage2Means[chunkLength]; // of the chains' outputs, high-passed after the loop
-  float stage1Results[chunkLength];
+  float stage2Means[chunkLength];   // of the chains' outputs
+  float stage1Results[chunkLength]; // stage 1's high-passed outputs
   const bool chunked1 = bothChainsChunked || chain1Chunked;
   const bool chunked2 = bothChainsChunked || chain2Chunked;
   const bool saturate = block.saturate;
@@ -86,10 +86,10 @@ ZORVALITH_WIDE void SynthEngine::renderChunkWith(const Block& block, size_t star
   };
   auto stage1End = [&](size_t m) {
     if (chunked1) stage1Output = chain1Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage1Signal);
-    return allpassStage1Output();
+    stage1Results[m] = allpassStage1Output();
   };
-  auto stage2Begin = [&](size_t m, float h1) {
-    const float v = allpassStage2Input(h1, control[m]);
+  auto stage2Begin = [&](size_t m) {
+    const float v = allpassStage2Input(stage1Results[m], control[m]);
     if (!chunked2) {
       stage2Signals = chain2Chunks->process(v);
       return;
@@ -97,43 +97,46 @@ ZORVALITH_WIDE void SynthEngine::renderChunkWith(const Block& block, size_t star
     if (m > 0) chain2Chunks->completeSample(m - 1);
     stage2Signals = chain2Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain2::entering(v));
   };
-  auto stage2End = [&](size_t m, float h1) {
+  auto stage2End = [&](size_t m) {
     if (chunked2) stage2Signals = chain2Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage2Signals);
-    stage2Means[m] = double(allpassStage2Sum(stage2Signals));
-    stage1Results[m] = h1;
+    stage2Means[m] = allpassStage2Sum(stage2Signals);
   };
-  float lfo[chunkLength];
-  // Sample m, from stage 1's output h1 of it; returns that of the next sample. The first and
-  // last samples go apart from the loop, which then tests neither.
-  auto sample = [&](size_t m, float h1) __attribute__((always_inline))
+  float tremoloSines[chunkLength]; // their lfos formed after the loop, side by side
+  // Sample m; stage 1 has passed it. The first and last samples go apart from the loop, which
+  // then tests neither.
+  auto sample = [&](size_t m) __attribute__((always_inline))
   {
     const bool stage1Ahead = m + 1 < chunkLength;
     if (stage1Ahead) stage1Begin(m + 1);
-    stage2Begin(m, h1);
+    stage2Begin(m);
     if (networkChunked[m]) fdnChunks[m].endChunk();
-    const float nextH1 = stage1Ahead ? stage1End(m + 1) : 0.0f;
-    stage2End(m, h1);
+    if (stage1Ahead) stage1End(m + 1);
+    stage2End(m);
     // The networks do not hear the stages, so each begins the next chunk here, where its work
     // fills the waits of the stages' serial computations.
     if (beginNext) networkChunked[m] = fdnChunks[m].beginChunk();
     // Nor does the tremolo's sine, whose phase steps on here in the same order.
-    lfo[m] = tremoloLfo(control[m][tremoloFrequency]);
-    return nextH1;
+    tremoloSines[m] = tremoloSine(control[m][tremoloFrequency]);
   };
   stage1Begin(0);
-  float h1 = sample(0, stage1End(0));
+  stage1End(0);
+  sample(0);
   static_assert(fdnCount == chunkLength); // one network's end a sample
-  for (size_t m = 1; m + 1 < chunkLength; ++m) h1 = sample(m, h1);
-  sample(chunkLength - 1, h1);
+  for (size_t m = 1; m + 1 < chunkLength; ++m) sample(m);
+  sample(chunkLength - 1);
   if (chunked1) chain1Chunks->completeSample(chunkLength - 1);
   if (chunked2) chain2Chunks->completeSample(chunkLength - 1);
   if (chunked1) chain1Chunks->endChunk();
   if (chunked2) chain2Chunks->endChunk();
   if (stickChunked) oscillatorChunks->endChunk(stickSamples);
-  highpass2->process(stage2Means);
-  float mixed[chunkLength];
-  for (size_t m = 0; m < chunkLength; ++m)
-    mixed[m] = allpassStagesMix(resonated[m], stage1Results[m], stage2Means[m], control[m]);
+  double highpassed[chunkLength];
+  for (size_t m = 0; m < chunkLength; ++m) highpassed[m] = double(stage2Means[m]);
+  highpass2->process(highpassed);
+  float mixed[chunkLength], lfo[chunkLength];
+  for (size_t m = 0; m < chunkLength; ++m) {
+    mixed[m] = allpassStagesMix(resonated[m], stage1Results[m], highpassed[m], control[m]);
+    lfo[m] = tremoloLfoOfSine(tremoloSines[m]);
+  }
 
   outputChunk(block, start, control, lfo, mixed);
 }

@@ -119,11 +119,18 @@ template <size_t samples, typename StickTone>
 
 [[gnu::always_inline]] inline float SynthEngine::tremoloLfo(float frequency)
 {
+  return tremoloLfoOfSine(tremoloSine(frequency));
+}
+
+[[gnu::always_inline]] inline float SynthEngine::tremoloSine(float frequency)
+{
   // One sine moves both the amplitude and a short delay.
   tremoloPhase = frequency * SomeDSP::EngineConstants::twoPi / sampleRate + tremoloPhase;
   if (tremoloPhase >= SomeDSP::EngineConstants::twoPi) tremoloPhase -= SomeDSP::EngineConstants::twoPi;
-  return (::sinf(tremoloPhase) + 1.0f) * 0.5f;
+  return ::sinf(tremoloPhase);
 }
+
+[[gnu::always_inline]] inline float SynthEngine::tremoloLfoOfSine(float sine) { return (sine + 1.0f) * 0.5f; }
 
 [[gnu::always_inline]] inline float SynthEngine::withTremolo(float x, float delayed, float lfo, const float* control)
 {
