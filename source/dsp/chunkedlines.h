@@ -73,7 +73,7 @@ public:
   {
     if (declines.skipping()) return false;
     chunkWrite = lines.geometry().writeIndex;
-    if (readPlan.stillAtTargets(times) || ChunkReadPlan<n>::timesStandStill(times)) {
+    if (readPlan.timesStandStillNow(times)) {
       plan = readPlan.planStill(lines, times);
       return accept(lines, readPlan.stillReads(), outputs, policy);
     }

@@ -108,13 +108,20 @@ public:
     return laneBits(still) == 0xff;
   }
 
-  // Whether every time is at its target (the same bits), so that it stands still: what one
-  // compare a register tells, where the last chunk planned stood still (mostly, the next does
-  // too).
+  // Whether no time moves (timesStandStill), looked at as the last chunk planned suggests: where it
+  // stood still (mostly, the next does too) every time at its target (the same bits) tells in one
+  // compare a register; where some time moved through its glide (glidingOn), the next chunk is
+  // planned gliding unlooked at.
+  ZORVALITH_WIDE bool timesStandStillNow(const SmootherLanes<n>& times) const
+  {
+    if (stillKnown) return stillAtTargets(times) || timesStandStill(times);
+    return !glidingOn && timesStandStill(times);
+  }
+
+  // Whether every time is at its target (the same bits), so that it stands still.
   ZORVALITH_WIDE bool stillAtTargets(const SmootherLanes<n>& times) const
   {
     using namespace WideLanes;
-    if (!stillKnown) return false;
     Int8 atTarget = splat(int32_t(-1));
     for (size_t k = 0; k < registers; ++k)
       atTarget = atTarget & sameBits(load(&times.value[first(k)]), load(&times.target[first(k)]));
@@ -272,6 +279,7 @@ private:
     // The glide runs along time with the lines side by side; the rest line by line, along time.
     GlideEnds ends;
     const bool oneWay = glide(times, seconds, ends);
+    glidingOn = timesMoved(times, ends);
 
     using namespace WideLanes;
     if (oneWay && readInRange(lines, ends, reads, outputs)) return chunkLength;
@@ -608,6 +616,15 @@ private:
     return oneWay;
   }
 
+  // Whether some time's value at the chunk's end (ends) is not its value before the chunk.
+  ZORVALITH_WIDE_INLINE static bool timesMoved(const SmootherLanes<n>& times, const GlideEnds& ends)
+  {
+    using namespace WideLanes;
+    Int8 same = splat(int32_t(-1));
+    for (size_t k = 0; k < registers; ++k) same = same & sameBits(ends.last[k], load(&times.value[first(k)]));
+    return laneBits(same) != 0xff;
+  }
+
   // With n four lines past a multiple of eight, the last register's lines before those four are
   // the register's before it; else none.
   static constexpr size_t lastFourRegister = n % 8 == 4 ? registers - 1 : registers;
@@ -661,6 +678,10 @@ private:
   };
   float planned[n];        // smoother values at the chunk's end
   bool stillKnown = false; // whether still holds the reads of the last chunk planned
+  // Whether some time moved through the last chunk planned gliding: then the next one most likely
+  // glides too, and is planned so without a look at whether its times stand still (planned
+  // gliding, standing times give the same reads, at a higher cost).
+  bool glidingOn = false;
 };
 
 } // namespace SomeDSP
