@@ -51,7 +51,7 @@ public:
   // (where some line is at full capacity, not for an input beyond the bound). Then
   // takeChunkInputs may hand the inputs over at once, after the chunk's samples, in place of
   // chunkSample.
-  bool sumsAhead() const { return goodSamples == chunkLength && bySampleLines == 0; }
+  bool sumsAhead() const { return (goodSamples == chunkLength) & (bySampleLines == 0); } // without a branch
   bool takesAnyInput() const { return !fullInChunk; }
   // Of a chunk begun: the first samples whose outputs came ahead (chunkSums() there), for the
   // inputs takesInputs would take.

@@ -153,12 +153,16 @@ ZORVALITH_WIDE void SynthEngine::cascadeChunk(const bool (&networkChunked)[fdnCo
   // the one before, and the chunk goes at once on 256-bit lanes. Each network takes its inputs as
   // they are formed, those of samples that then go one by one again later.
   FeedbackDelayNetworkChunks* const networks = fdnChunks.data(); // a local, which no store can alias
-  bool allAhead = true;
-  bool anyInputs = true; // taken by every network
-  for (size_t k = 0; allAhead && k < fdnCount; ++k) {
-    allAhead = networkChunked[k] && networks[k].sumsAhead();
-    anyInputs = anyInputs && networks[k].takesAnyInput();
-  }
+  // Network 0, whose short lines go by sample in most chunks where any do, is asked first; the
+  // others then all at once, without a branch each.
+  bool allAhead = networkChunked[0] && networks[0].sumsAhead();
+  bool anyInputs = networks[0].takesAnyInput(); // taken by every network
+  if (allAhead)
+#pragma GCC unroll 8
+    for (size_t k = 1; k < fdnCount; ++k) {
+      allAhead &= networkChunked[k] & networks[k].sumsAhead();
+      anyInputs &= networks[k].takesAnyInput();
+    }
   float output[chunkLength];
   const auto endCascade = [&](const float* cascadeOutput) {
     fdnOutput = cascadeOutput[chunkLength - 1];
