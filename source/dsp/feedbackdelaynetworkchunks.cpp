@@ -114,6 +114,59 @@ struct LineInputs {
   ZORVALITH_WIDE WideLanes::Float8 operator()(size_t i) const { return WideLanes::middlePairsSwapped(inLoadOrder(i)); }
 };
 
+// The twelve rows of a chunk's matrix product in pairs: rows 2p and 2p + 1 of the samples in the
+// low half of the lanes in low[p] (row 2p's in its low half), of the high half in high[p]. One
+// weight operand (weightsAlongHalfChunk) then serves both rows of a pair over half the samples,
+// and every row still accumulates its products over the columns in order, lane by lane the same.
+struct RowPairs {
+  static constexpr size_t lineCount = FeedbackDelayNetwork::lineCount;
+  static constexpr size_t pairs = lineCount / 2;
+  WideLanes::Float8 low[pairs], high[pairs];
+
+  // Rows of zeros, or the rows given.
+  ZORVALITH_WIDE_INLINE RowPairs()
+  {
+    for (size_t p = 0; p < pairs; ++p) low[p] = high[p] = WideLanes::splat(0.0f);
+  }
+  ZORVALITH_WIDE_INLINE explicit RowPairs(const ChunkOf<lineCount>& rows)
+  {
+    using namespace WideLanes;
+#pragma GCC unroll 6
+    for (size_t p = 0; p < pairs; ++p) {
+      const Float8 even = loadAligned(rows[2 * p]), odd = loadAligned(rows[2 * p + 1]);
+      low[p] = lowHalves(even, odd);
+      high[p] = highHalves(even, odd);
+    }
+  }
+  // Each row plus its weight of a column times the column (a line's outputs one sample earlier,
+  // each half of them in both halves), the weights of the column's row pairs from weights on.
+  ZORVALITH_WIDE_INLINE void add(const float (*weights)[chunkLength], WideLanes::HalvesInBoth column)
+  {
+    using namespace WideLanes;
+#pragma GCC unroll 6
+    for (size_t p = 0; p < pairs; ++p) {
+      const Float8 weight = loadAligned(weights[p]);
+      low[p] = low[p] + weight * column.low;
+      high[p] = high[p] + weight * column.high;
+    }
+    // Column by column (the twelve rows, the column's two halves and a weight fill 15 registers),
+    // not every column's halves first.
+    for (size_t p = 0; p < pairs; ++p) {
+      formedHere(low[p]);
+      formedHere(high[p]);
+    }
+  }
+  ZORVALITH_WIDE_INLINE void store(ChunkOf<lineCount>& rows) const
+  {
+    using namespace WideLanes;
+#pragma GCC unroll 6
+    for (size_t p = 0; p < pairs; ++p) {
+      WideLanes::store(rows[2 * p], lowHalves(low[p], high[p]));
+      WideLanes::store(rows[2 * p + 1], highHalves(low[p], high[p]));
+    }
+  }
+};
+
 // acc plus term(j) for j from first to 11, added in that order: the ordered sums over the lines
 // taken up where the lines before first left them.
 template <typename Term> ZORVALITH_WIDE inline float addFrom(size_t first, float acc, Term&& term)
@@ -154,19 +207,14 @@ template <size_t split> ZORVALITH_WIDE_INLINE void FeedbackDelayNetworkChunks::s
   // Each sample's feedback is the matrix product of the line outputs one sample earlier; row i
   // accumulates over the columns j in order, from 0. The samples go with their middle pairs
   // swapped, as the lines' writes take them (LineInputs).
-  Float8 earlier[lineCount];
-  for (size_t j = 0; j < lineCount; ++j)
-    earlier[j] = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
+  RowPairs rows;
 #pragma GCC unroll 12
-  for (size_t i = 0; i < lineCount; ++i) {
-    Float8 row = splat(0.0f);
-#pragma GCC unroll 12
-    for (size_t j = 0; j < lineCount; ++j) {
-      if (j == split) store(partialFeedback[i], row);
-      row = row + loadAligned(weightsAlongChunk[j * lineCount + i]) * earlier[j];
-    }
-    store(chunkFeedback[i], row);
+  for (size_t j = 0; j < lineCount; ++j) {
+    if (j == split) rows.store(partialFeedback);
+    rows.add(&weightsAlongHalfChunk[j * rowPairs],
+             oneSampleLaterMiddlePairsSwappedInBothHalves(load(chunkOutput[j]), network.lineOutput[j]));
   }
+  rows.store(chunkFeedback);
 }
 
 template <size_t split> ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadOf(FeedbackDelayNetworkChunks& chunks)
@@ -189,8 +237,10 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::sumsAheadSplit(size_t split)
 void FeedbackDelayNetworkChunks::spreadWeights()
 {
   FeedbackDelayNetwork& network = theNetwork;
-  for (size_t k = 0; k < lineCount * lineCount; ++k)
-    for (float& lane : weightsAlongChunk[k]) lane = network.weights[k];
+  for (size_t j = 0; j < lineCount; ++j)
+    for (size_t p = 0; p < rowPairs; ++p)
+      for (size_t lane = 0; lane < chunkLength; ++lane)
+        weightsAlongHalfChunk[j * rowPairs + p][lane] = network.weights[j * lineCount + 2 * p + lane / (chunkLength / 2)];
   spreadChanges = network.matrixChanges;
   spread = true;
 }
@@ -433,19 +483,12 @@ ZORVALITH_WIDE void FeedbackDelayNetworkChunks::endChunk()
   }
   if (bySampleLines != 0 && goodSamples + 1 < chunkLength) {
     // The feedback of the samples after the first one by sample, from the outputs by sample: the
-    // rows go on from the columns before the first line by sample, column by column (the twelve
-    // rows, the column and a product fill fourteen registers).
-    Float8 rows[lineCount];
-#pragma GCC unroll 12
-    for (size_t r = 0; r < lineCount; ++r) rows[r] = loadAligned(partialFeedback[r]);
-    for (size_t j = firstBySample; j < lineCount; ++j) {
-      const Float8 earlier = oneSampleLaterMiddlePairsSwapped(load(chunkOutput[j]), network.lineOutput[j]);
-      const auto* weight = &weightsAlongChunk[j * lineCount];
-#pragma GCC unroll 12
-      for (size_t r = 0; r < lineCount; ++r) rows[r] = rows[r] + loadAligned(weight[r]) * earlier;
-    }
-#pragma GCC unroll 12
-    for (size_t r = 0; r < lineCount; ++r) store(chunkFeedback[r], rows[r]);
+    // rows go on from the columns before the first line by sample, column by column.
+    RowPairs rows{partialFeedback};
+    for (size_t j = firstBySample; j < lineCount; ++j)
+      rows.add(&weightsAlongHalfChunk[j * rowPairs],
+               oneSampleLaterMiddlePairsSwappedInBothHalves(load(chunkOutput[j]), network.lineOutput[j]));
+    rows.store(chunkFeedback);
   }
   // The chunk's last outputs are the ones before the next sample: copied one by one, which
   // costs less than gathers and lets the next chunk's loads of each take it from its store.

@@ -130,8 +130,12 @@ private:
   // The methods take it into a local reference first: the lanes' stores may alias any member,
   // and a local stays in its register.
   FeedbackDelayNetwork& theNetwork;
-  // The network's weights, each repeated along a chunk: a chunk's matrix product reads them whole.
-  alignas(32) ChunkOf<lineCount * lineCount> weightsAlongChunk;
+  // The network's weights, of rows 2p and 2p + 1 of column j at [j * rowPairs + p], each repeated
+  // along half a chunk (the former's in lanes 0 to 3): a chunk's matrix product reads them whole,
+  // each twice, once for either half of the chunk's samples. Half a chunk keeps them all in the
+  // first-level cache beside the other networks'.
+  static constexpr size_t rowPairs = lineCount / 2;
+  alignas(32) ChunkOf<lineCount * rowPairs> weightsAlongHalfChunk;
   uint32_t spreadChanges = 0; // the network's matrixChanges when they were spread
   bool spread = false;        // whether they ever were
 

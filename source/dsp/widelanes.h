@@ -181,6 +181,9 @@ ZORVALITH_WIDE_INLINE Float8 halves(Lanes::Float4 low, Lanes::Float4 high)
 {
   return {_mm256_insertf128_ps(_mm256_castps128_ps256(low.v), high.v, 1)};
 }
+// Makes the compiler take a as it stands here: the steps that form a stay before this point (so
+// that it keeps a loop's order of steps rather than forming every later operand first).
+ZORVALITH_WIDE_INLINE void formedHere(Float8& a) { asm volatile("" : "+x"(a.v)); }
 // Whether any lane of a equals the same lane of b.
 ZORVALITH_WIDE_INLINE bool anyEqual(Int8 a, Int8 b)
 {
@@ -358,6 +361,17 @@ ZORVALITH_WIDE_INLINE Float8 oneSampleLaterMiddlePairsSwapped(Float8 chunk, floa
 {
   const __m256 rotated = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 3, 4, 1, 2, 5, 6));
   return {_mm256_blend_ps(rotated, _mm256_set1_ps(before), 1)};
+}
+
+// oneSampleLaterMiddlePairsSwapped's low half in both halves, and its high half in both.
+struct HalvesInBoth {
+  Float8 low, high;
+};
+ZORVALITH_WIDE_INLINE HalvesInBoth oneSampleLaterMiddlePairsSwappedInBothHalves(Float8 chunk, float before)
+{
+  const __m256 low = _mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(7, 0, 3, 4, 7, 0, 3, 4));
+  return {{_mm256_blend_ps(low, _mm256_set1_ps(before), 0x11)},
+          {_mm256_permutevar8x32_ps(chunk.v, _mm256_setr_epi32(1, 2, 5, 6, 1, 2, 5, 6))}};
 }
 
 // The same for a chunk whose middle pairs of lanes are swapped already: lane k holds the sample
