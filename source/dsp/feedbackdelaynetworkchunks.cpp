@@ -238,9 +238,11 @@ void FeedbackDelayNetworkChunks::spreadWeights()
 {
   FeedbackDelayNetwork& network = theNetwork;
   for (size_t j = 0; j < lineCount; ++j)
-    for (size_t p = 0; p < rowPairs; ++p)
+    for (size_t p = 0; p < rowPairs; ++p) {
+      const float* pair = &network.weights[j * lineCount + 2 * p]; // rows 2p and 2p + 1 of column j
       for (size_t lane = 0; lane < chunkLength; ++lane)
-        weightsAlongHalfChunk[j * rowPairs + p][lane] = network.weights[j * lineCount + 2 * p + lane / (chunkLength / 2)];
+        weightsAlongHalfChunk[j * rowPairs + p][lane] = pair[lane / (chunkLength / 2)];
+    }
   spreadChanges = network.matrixChanges;
   spread = true;
 }
