@@ -311,8 +311,10 @@ template <size_t i> struct FeedbackDelayNetworkChunks::OneLineAlong {
   }
 
   // Sample m after it, input x, the line's output one sample earlier output (which becomes its
-  // output at m).
-  ZORVALITH_WIDE_INLINE float next(size_t m, float x, float& output) const
+  // output at m) and its input then before (which becomes its input at m). A read that lands on
+  // the point written last and the one written now (the shortest delays) takes both as they are,
+  // not back from the line: the sample's serial chain then does not wait for those stores.
+  ZORVALITH_WIDE_INLINE float next(size_t m, float x, float& output, float& before) const
   {
     const float* row = &network.weights[i];
     self.chunkInput[m] = x;
@@ -320,9 +322,15 @@ template <size_t i> struct FeedbackDelayNetworkChunks::OneLineAlong {
 #pragma GCC unroll 12
     for (size_t j = i + 1; j < lineCount; ++j) feedback = feedback + row[j * lineCount] * self.chunkOutput[j][m - 1];
     const float in = (x + feedback) * network.inputGain[i];
-    written[2 * m] = in - (in - written[2 * m - 1]) * 0.5f;
+    const float mid = in - (in - before) * 0.5f;
+    written[2 * m] = mid;
     written[2 * m + 1] = in;
-    return read(m, output);
+    const int32_t older = reads.older[m];
+    const bool onLatest = line + older == written + 2 * m - 1;
+    const float olderPoint = onLatest ? before : line[older];
+    const float newerPoint = onLatest ? mid : line[older + 1];
+    before = in;
+    return take(m, olderPoint, newerPoint, output);
   }
 
   // The line's output at sample m into output, and the sample's: the sum of the line outputs over
@@ -330,7 +338,11 @@ template <size_t i> struct FeedbackDelayNetworkChunks::OneLineAlong {
   ZORVALITH_WIDE_INLINE float read(size_t m, float& output) const
   {
     const int32_t older = reads.older[m];
-    const float olderPoint = line[older], newerPoint = line[older + 1];
+    return take(m, line[older], line[older + 1], output);
+  }
+  // The same from the points the sample reads.
+  ZORVALITH_WIDE_INLINE float take(size_t m, float olderPoint, float newerPoint, float& output) const
+  {
     output = newerPoint - (newerPoint - olderPoint) * reads.fraction[m];
     self.chunkOutput[i][m] = output;
     float sum = self.partialSum[m] + output;
@@ -346,7 +358,8 @@ template <size_t i> struct FeedbackDelayNetworkChunks::OneLineAlong {
     float output;
     if (m == chunks.goodSamples) return along.first(m, x, output);
     output = chunks.chunkOutput[i][m - 1];
-    return along.next(m, x, output);
+    float before = along.written[2 * m - 1]; // the line's input one sample earlier
+    return along.next(m, x, output, before);
   }
 
   // alongOneLine(from, to, inputs, outputs) of chunks.
@@ -362,7 +375,8 @@ template <size_t i> struct FeedbackDelayNetworkChunks::OneLineAlong {
     } else {
       output = chunks.chunkOutput[i][m - 1];
     }
-    for (; m < to; ++m) outputs[m - from] = along.next(m, inputs[m - from], output);
+    float before = along.written[2 * m - 1]; // the line's input one sample earlier
+    for (; m < to; ++m) outputs[m - from] = along.next(m, inputs[m - from], output, before);
   }
 };
 
