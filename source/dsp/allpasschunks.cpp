@@ -75,6 +75,17 @@ template <size_t chains> ZORVALITH_WIDE bool AllpassChainsChunks<chains>::beginC
   return true;
 }
 
+// The 8 points from at on of a ring of size points, the first within points of them lying before
+// its end and the others from its start on: masked loads, each touching only its own points.
+ZORVALITH_WIDE_INLINE WideLanes::Float8 rowAroundEnd(const float* at, int32_t within, int32_t size)
+{
+  const __m256i beforeEnd = _mm256_cmpgt_epi32(_mm256_set1_epi32(within), WideLanes::laneNumbers().v);
+  const auto fromStart = reinterpret_cast<const float*>(reinterpret_cast<uintptr_t>(at)
+                                                        - uintptr_t(size) * sizeof(float));
+  return {_mm256_or_ps(_mm256_maskload_ps(at, beforeEnd),
+                       _mm256_maskload_ps(fromStart, _mm256_xor_si256(beforeEnd, _mm256_set1_epi32(-1))))};
+}
+
 // Every sample of a chunk reads sections first to first + 7 (their times value, target and step)
 // as locate and read would, from points written before the chunk: where each delay is at least
 // the chunk's points long, and either short of the full capacity all through the chunk or at it
@@ -145,22 +156,34 @@ ZORVALITH_WIDE_INLINE bool AllpassChainsChunks<chains>::readAhead(size_t first, 
     negativeZero = negativeZero | sameBits(newer, splat(-0.0f));
   };
 
-  if (laneBits(along) == 0xffu) {
-    // Each half of the chunk from rows of eight sections' 8 points, turned into columns: the
-    // older and newer points of the half's four samples, side by side.
+  // Each half of the chunk from rows of eight sections' 8 points (rowAt(i, half)), turned into
+  // columns: the older and newer points of the half's four samples, side by side.
+  auto takeRows = [&](auto rowAt) ZORVALITH_WIDE {
 #pragma GCC unroll 2
     for (size_t half = 0; half < 2; ++half) {
       Float8 rows[width], columns[width];
 #pragma GCC unroll 8
-      for (size_t i = 0; i < width; ++i) rows[i] = load(row[i] + half * width);
+      for (size_t i = 0; i < width; ++i) rows[i] = rowAt(i, half);
       transposeEight(rows, columns);
 #pragma GCC unroll 4
       for (size_t q = 0; q < width / 2; ++q) take(half * width / 2 + q, columns[2 * q], columns[2 * q + 1]);
     }
+  };
+  if (laneBits(along) == 0xffu) {
+    takeRows([&](size_t i, size_t half) ZORVALITH_WIDE { return load(row[i] + half * width); });
+  } else if constexpr (standing) {
+    // Standing, the chunk's reads are still the 16 points from the first one on, some of them
+    // past the ring's end and so from its start.
+    int32_t starts[width];
+    store(starts, start);
+    takeRows([&](size_t i, size_t half) ZORVALITH_WIDE {
+      return rowAroundEnd(row[i] + half * width, size - starts[i] - int32_t(half * width), size);
+    });
   } else {
-    // Some reads turn around the ring's end or move faster: each sample's are gathered.
+    // Gliding, some reads turn around the ring's end or move faster: each sample's are gathered.
     const Int8 lines8 = laneNumbers() * splat(int32_t(stride)), one = splat(1), ringEnd = splat(size);
     int32_t writeAt = g.writeIndex;
+#pragma GCC unroll 8
     for (size_t m = 0; m < chunkLength; ++m, writeAt = lines.after(writeAt)) {
       const Int8 older{readPosition(splat(writeAt + size).v, whole[standing ? 0 : m].v, size)};
       const Int8 next = older + one;
