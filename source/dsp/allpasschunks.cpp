@@ -241,9 +241,12 @@ template <size_t chains> ZORVALITH_WIDE_INLINE void AllpassChainsChunks<chains>:
   }
   store(last, before);
   if (withinRing) return;
-  for (size_t i = 0; i < width; ++i, line += stride)
-    for (size_t p = 0, to = size_t(at); p < 2 * chunkLength; ++p, to = size_t(lines.wrap(int32_t(to + 1))))
-      line[to] = aroundEnd[i][p];
+  // The points up to the ring's end, then the others from its start.
+  const size_t beforeEnd = stride - size_t(at);
+  for (size_t i = 0; i < width; ++i, line += stride) {
+    for (size_t p = 0; p < beforeEnd; ++p) line[size_t(at) + p] = aroundEnd[i][p];
+    for (size_t p = beforeEnd; p < 2 * chunkLength; ++p) line[p - beforeEnd] = aroundEnd[i][p];
+  }
 }
 
 #else
