@@ -64,8 +64,6 @@ ZORVALITH_WIDE void SynthEngine::renderChunkWith(const Block& block, size_t star
   // when the stores they read have long left.
   constexpr size_t sectionsBeforeEnd = 4;
   constexpr size_t sectionCount = AllpassChain::sectionCount;
-  using Chain1 = AllpassChainsChunks<1>;
-  using Chain2 = AllpassChainsChunks<chain2Count>;
   // Stage 2's high-pass feeds nothing back: it takes the chunk's samples after the loop, in one go.
   float stage2Means[chunkLength];   // of the chains' outputs
   float stage1Results[chunkLength]; // stage 1's high-passed outputs
@@ -75,30 +73,34 @@ ZORVALITH_WIDE void SynthEngine::renderChunkWith(const Block& block, size_t star
   const bool beginNext = chunkFollows && block.fdnOn;
   float stage1Signal = 0.0f;     // between stage 1's parts
   Lanes::Float4 stage2Signals{}; // between stage 2's parts, one chain a lane
-  auto stage1Begin = [&](size_t m) {
-    const float v = allpassStage1Input(resonated[m], saturate, control[m]);
-    if (!chunked1) {
-      stage1Output = chain1Chunks->process(v);
+  // A stage's chain on sample m, input v: where the chain takes the chunk, its first sections into
+  // between (once the sample before is complete); else the whole chain into output. lastSections
+  // then takes between through the other sections into output.
+  auto firstSections = [&](auto& chain, bool chunked, size_t m, float v, auto& output, auto& between) {
+    if (!chunked) {
+      output = chain.process(v);
       return;
     }
-    if (m > 0) chain1Chunks->completeSample(m - 1);
-    stage1Signal = chain1Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain1::entering(v));
+    if (m > 0) chain.completeSample(m - 1);
+    between = chain.template chunkSections<0, sectionsBeforeEnd>(m, chain.entering(v));
+  };
+  auto lastSections = [&](auto& chain, bool chunked, size_t m, auto& output, auto between) {
+    if (chunked) output = chain.template chunkSections<sectionsBeforeEnd, sectionCount>(m, between);
+  };
+  auto stage1Begin = [&](size_t m) {
+    firstSections(*chain1Chunks, chunked1, m, allpassStage1Input(resonated[m], saturate, control[m]), stage1Output,
+                  stage1Signal);
   };
   auto stage1End = [&](size_t m) {
-    if (chunked1) stage1Output = chain1Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage1Signal);
+    lastSections(*chain1Chunks, chunked1, m, stage1Output, stage1Signal);
     stage1Results[m] = allpassStage1Output();
   };
   auto stage2Begin = [&](size_t m) {
-    const float v = allpassStage2Input(stage1Results[m], control[m]);
-    if (!chunked2) {
-      stage2Signals = chain2Chunks->process(v);
-      return;
-    }
-    if (m > 0) chain2Chunks->completeSample(m - 1);
-    stage2Signals = chain2Chunks->chunkSections<0, sectionsBeforeEnd>(m, Chain2::entering(v));
+    firstSections(*chain2Chunks, chunked2, m, allpassStage2Input(stage1Results[m], control[m]), stage2Signals,
+                  stage2Signals);
   };
   auto stage2End = [&](size_t m) {
-    if (chunked2) stage2Signals = chain2Chunks->chunkSections<sectionsBeforeEnd, sectionCount>(m, stage2Signals);
+    lastSections(*chain2Chunks, chunked2, m, stage2Signals, stage2Signals);
     stage2Means[m] = allpassStage2Sum(stage2Signals);
   };
   float tremoloSines[chunkLength]; // their lfos formed after the loop, side by side
